@@ -1,0 +1,42 @@
+# Entry points for players, contributors and CI. See README.md.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
+DEMO_DIR ?= build/demo-output
+
+.PHONY: all deps host sanitize demo test bench fuzz console clean
+
+all: host
+
+deps:
+	@./scripts/ensure-deps.sh
+
+build/%/CMakeCache.txt: | deps
+	@cmake --preset $* >/dev/null
+
+host: deps build/host/CMakeCache.txt
+	@cmake --build build/host -j$(JOBS)
+
+sanitize: deps build/sanitize/CMakeCache.txt
+	@cmake --build build/sanitize -j$(JOBS)
+
+demo: host
+	@./build/host/tools/demo/ambervale-demo $(DEMO_DIR)
+
+test: host sanitize
+	@echo "== plain build =="
+	@cd build/host && ctest --output-on-failure -j$(JOBS)
+	@echo "== AddressSanitizer + UBSan build =="
+	@cd build/sanitize && ctest --output-on-failure -j$(JOBS)
+
+bench: host
+	@for b in build/host/bench/*_bench; do [ -x "$$b" ] && "$$b" || true; done
+
+fuzz: deps build/fuzz/CMakeCache.txt
+	@cmake --build build/fuzz -j$(JOBS)
+	@./scripts/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)
+
+console: deps build/console/CMakeCache.txt
+	@cmake --build build/console -j$(JOBS)
+
+clean:
+	rm -rf build dist

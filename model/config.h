@@ -1,0 +1,54 @@
+// What a test or the demo sets up before the console model boots.
+#pragma once
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace model {
+
+struct ConsoleConfig {
+  // sceKernelGetModel: 0 is the first model (no upper memory, no partition 8).
+  s32 modelNumber = 1;
+  // sceKernelDevkitVersion, e.g. 0x06060010 for 6.60.
+  s32 systemVersion = 0x06060010;
+  // sceKernelApplicationType: 0x200 while a game runs.
+  s32 applicationType = 0x200;
+  // The custom firmware's view of the running title (KUBridge): type and path.
+  s32 titleApplicationType = 0x120;
+  std::string titlePath = "disc0:/PSP_GAME/SYSDIR/EBOOT.BIN";
+  // sceKernelBootFrom: 0x20 disc, 0x40 memory stick.
+  s32 bootFrom = 0x20;
+  // sceKernelInitFileName; empty gives null.
+  std::string initFileName = "disc0:/PSP_GAME/SYSDIR/EBOOT.BIN";
+  // The custom firmware's disc image path; empty gives null.
+  std::string discImagePath;
+  // KUBridge numbers that select the memory-card wait of the menu's freeze.
+  s32 bridgeModelNumber = 1;
+  s32 bridgeBootSource = 0x20;
+
+  // ms0: is this host folder. Empty: the model makes a fresh temporary folder.
+  std::filesystem::path memoryStick;
+  // disc0: files by path inside the disc ("UMD_DATA.BIN", "PSP_GAME/PARAM.SFO").
+  std::map<std::string, std::vector<u8>> discFiles;
+  // umd0: sector 16, the ISO 9660 primary volume descriptor (2048 bytes);
+  // empty gives a disc without one.
+  std::vector<u8> volumeDescriptor;
+  // Whether the disc driver answers devctl 0x01E28035 with the descriptor's address.
+  bool discDriverKnowsDescriptor = true;
+
+  // Battery as scePower reports it.
+  s32 batteryLifeMinutes = 213;
+  s32 batteryPercent = 76;
+  s32 batteryCharging = 0;
+
+  // Real-time clock at boot, in microseconds since 0001-01-01 (the console's tick).
+  u64 bootTick = 63'900'000'000'000'000ULL;
+
+  // Boot the model's toy game (a user-mode program whose state is all in main memory).
+  bool startToyGame = true;
+};
+
+}  // namespace model
