@@ -17,13 +17,19 @@ function(ambervale_target_defaults target)
 endfunction()
 
 # Code that runs on the console as part of a plug-in module: no exceptions, no
-# RTTI, no heap. On the host it is built against the console model.
+# RTTI, no heap. On the host it is built against the console model. STANDALONE
+# code (the block codec) needs no console services at all, only platform/types.h.
 function(ambervale_module_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "STANDALONE" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   ambervale_target_defaults(${name})
   target_compile_options(${name} PRIVATE -fno-exceptions -fno-rtti)
-  target_link_libraries(${name} PUBLIC platform ${ARG_LIBS})
+  if(ARG_STANDALONE)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  else()
+    target_link_libraries(${name} PUBLIC platform ${ARG_LIBS})
+  endif()
 endfunction()
 
 # Host-only code (the console model, host tools' libraries).
