@@ -19,11 +19,21 @@ inline State& moduleState(const char* /*moduleName*/) {
 // Zeroed storage for a module's state in simulated main memory; the same block
 // for the same module name while the model runs.
 void* hostModuleStateStorage(const char* moduleName, u32 size, u32 alignment);
+// Counts the consoles booted so far, so a cached block is fetched again for a
+// new one.
+u32 hostConsoleGeneration();
 
 template <typename State>
 inline State& moduleState(const char* moduleName) {
   static_assert(__is_trivially_copyable(State), "module state must be plain data");
-  return *static_cast<State*>(hostModuleStateStorage(moduleName, sizeof(State), alignof(State)));
+  static State* cached = nullptr;
+  static u32 cachedGeneration = 0;
+  const u32 generation = hostConsoleGeneration();
+  if (cached == nullptr || cachedGeneration != generation) {
+    cached = static_cast<State*>(hostModuleStateStorage(moduleName, sizeof(State), alignof(State)));
+    cachedGeneration = generation;
+  }
+  return *cached;
 }
 #endif
 

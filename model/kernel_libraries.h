@@ -1,0 +1,15 @@
+// The model's kernel libraries as the console's loader sees them: every
+// function of platform/imports.def that the model implements and that emulated
+// code can call through a stub, looked up by library name and NID.
+#pragma once
+#include <string>
+
+#include "platform/types.h"
+
+namespace model {
+
+// The code address of the function, or 0 when the model has none under that
+// library and NID.
+CodeAddress kernelLibraryFunction(const std::string& library, u32 nid);
+
+}  // namespace model
