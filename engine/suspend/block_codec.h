@@ -1,0 +1,102 @@
+// The block codec of the state image: FastLZ blocks, level 1 written, levels 1
+// and 2 read. One block is one series of instructions with no header; the
+// caller knows both the block's length and its expanded size.
+//
+// The same sources are compiled into the suspend-time routines, which run with
+// no library at all: nothing here calls a function outside this codec, uses
+// 64-bit arithmetic, divides, keeps globals or touches the FPU. Memory is read
+// and written a byte at a time in C; compilers merge the bytes into single
+// loads where the target allows unaligned access, and the console's CPU gets
+// byte accesses, which it runs without alignment traps.
+//
+// Control byte c of an instruction (t = c >> 5):
+//
+//   t = 0      000LLLLL                 literal run of L + 1 bytes (1..32)
+//   t = 1..6   tttDDDDD dddddddd        match, length t + 2 (3..8)
+//   t = 7      111DDDDD E dddddddd      level 1: match, length E + 9 (9..264)
+//              111DDDDD E.. dddddddd    level 2: E bytes go on while 255;
+//                                       length 9 + their sum
+//   distance = (DDDDD << 8 | dddddddd) + 1; in level 2 the value 8191 is an
+//   escape followed by F (2 bytes, high first): distance = 8192 + F.
+//
+// The top 3 bits of byte 0 carry the level (0: level 1, 1: level 2); byte 0 is
+// always a literal run's control byte with those bits masked off.
+#pragma once
+#include "platform/types.h"
+
+namespace ambervale::codec {
+
+// Where the level tag sits in byte 0 and in every control byte's kind field.
+inline constexpr u32 kControlKindShift = 5;
+// Low 5 bits of a control byte: literal count - 1, or the distance's high bits.
+inline constexpr u32 kControlLowMask = 0x1f;
+// Level tags of byte 0; 2 to 7 name no level.
+inline constexpr u32 kLevel1Tag = 0;
+inline constexpr u32 kLevel2Tag = 1;
+
+// A literal run holds 1 to 32 bytes: its count - 1 lives in 5 bits.
+inline constexpr u32 kMaxLiteralRun = 32;
+// Match lengths: kind t gives t + 2, so the shortest match is 3 bytes and a
+// short match (t = 1..6) at most 8; kind 7 is a long match.
+inline constexpr u32 kMatchLengthBias = 2;
+inline constexpr u32 kMinMatch = 3;
+inline constexpr u32 kMaxShortMatch = 8;
+inline constexpr u32 kLongMatchKind = 7;
+// A long match's length is 9 plus its extension byte(s).
+inline constexpr u32 kLongMatchBase = kLongMatchKind + kMatchLengthBias;
+// Level 1 has one extension byte: 9 + 255.
+inline constexpr u32 kMaxLevel1Match = kLongMatchBase + 255;
+// Level 2 extension bytes go on while they read this value.
+inline constexpr u32 kLevel2ExtensionMore = 255;
+// A distance is its 13-bit field + 1.
+inline constexpr u32 kDistanceBits = 13;
+inline constexpr u32 kMaxLevel1Distance = 1u << kDistanceBits;
+// Level 2: the field's top value announces a 16-bit far distance, so near
+// distances end one below it and far ones start at 8192.
+inline constexpr u32 kLevel2FarEscape = kMaxLevel1Distance - 1;
+inline constexpr u32 kLevel2FarBase = kMaxLevel1Distance;
+inline constexpr u32 kMaxLevel2Distance = kLevel2FarBase + 0xffff;
+
+// The compressor's hash table: 8192 positions of 32 bits (32 KiB, on the
+// caller's stack). The suspend routines' stack is sized for it.
+inline constexpr u32 kHashBits = 13;
+inline constexpr u32 kHashEntries = 1u << kHashBits;
+// Largest source the compressor takes: keeps the worst-case bound in an int.
+inline constexpr int kMaxSourceLength = 0x40000000;
+
+// Worst-case block length for n source bytes: all literals, one control byte
+// per 32 (n + ceil(n / 32)). Every block written is at most this long.
+constexpr int fastlz_bound(int length) {
+  return length <= 0 ? 0 : length + ((length + static_cast<int>(kMaxLiteralRun) - 1) >> 5);
+}
+static_assert(fastlz_bound(0x02000000) == 34603008);
+static_assert(fastlz_bound(0x00400000) == 4325376);
+static_assert(fastlz_bound(1) == 2 && fastlz_bound(32) == 33 && fastlz_bound(33) == 35);
+
+// Compresses `length` bytes at `input` into one block at `output` and returns
+// the block's length. Only level 1 is written; any other level returns 0, as
+// does a length of 0 or above kMaxSourceLength. `output` must have room for
+// fastlz_bound(length) bytes. The source is read in one call (32 MiB is fine).
+int fastlz_compress_level(int level, const void* input, int length, void* output);
+
+// As fastlz_compress_level at level 1, but writes only inside the first
+// `capacity` bytes of `output`, and returns 0 when the block would not fit
+// there (what was written before the stop is left in place). With a capacity
+// of fastlz_bound(length) or more it always succeeds.
+int fastlz_compress_bounded(const void* input, int length, void* output, int capacity);
+
+// Expands one level-1 or level-2 block into `output` and returns the number of
+// bytes written. Returns 0 for an empty block, a level tag other than 1 or 2,
+// or the first instruction that would read beyond the block, reach before the
+// start of the output or write beyond `maxout` bytes; it stops there and leaves
+// what it wrote in place. Bytes past the returned count but inside `maxout`
+// may have been written as scratch. Whether the count is the size the caller
+// expected is the caller's test (or use fastlz_validate).
+int fastlz_decompress(const void* input, int length, void* output, int maxout);
+
+// Walks a block as fastlz_decompress would, writing nothing, and tells whether
+// it expands to exactly `expandedLength` bytes. Agrees with
+// fastlz_decompress(input, length, output, expandedLength) == expandedLength.
+bool fastlz_validate(const void* input, int length, int expandedLength);
+
+}  // namespace ambervale::codec

@@ -1,0 +1,165 @@
+// Expander and validator of level-1 and level-2 blocks: one walk of the
+// instructions, instantiated once writing and once only counting, so the two
+// can never disagree on what a block means or where it goes wrong.
+//
+// Every length is tested against what is left (`length <= end - position`)
+// before anything is read or written, so no sum can wrap on a 32-bit CPU.
+// Where at least 32 (literals) or 8 (matches) bytes of room are left beyond
+// an instruction, whole words are copied and a few scratch bytes may land past
+// it, always inside the output's capacity; the next instructions overwrite
+// them.
+#include "engine/suspend/block_codec.h"
+#include "engine/suspend/block_codec_bytes.h"
+
+namespace ambervale::codec {
+namespace {
+
+using bytes::copy8;
+
+// Room past an instruction that lets its copy run in whole 8-byte steps.
+constexpr u32 kMatchSlack = 8;
+
+// For a match at distance 1..7, the smallest multiple of the distance that is
+// at least 8: once 8 bytes of the pattern stand, the rest is a plain 8-byte
+// copy from that far back, which repeats the same pattern.
+constexpr u8 kPatternStride[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+
+// A literal run of 1..32 bytes with at least 32 bytes of block and of room
+// left: one fixed copy of 32.
+inline void copyLiteralsFast(u8* op, const u8* ip) {
+  copy8(op, ip);
+  copy8(op + 8, ip + 8);
+  copy8(op + 16, ip + 16);
+  copy8(op + 24, ip + 24);
+}
+
+// A match with `room` bytes of capacity left from op (length <= room, and
+// distance within what was produced).
+inline void copyMatch(u8* op, u32 distance, u32 length, u32 room) {
+  const u8* ref = op - distance;
+  if (room - length < kMatchSlack) {
+    bytes::copyBytes(op, ref, length);
+    return;
+  }
+  u8* const end = op + length;
+  if (distance < 8) {
+    bytes::copyBytes(op, ref, 8);
+    ref = op + 8 - kPatternStride[distance];
+    op += 8;
+  }
+  while (op < end) {
+    copy8(op, ref);
+    op += 8;
+    ref += 8;
+  }
+}
+
+template <bool Level2, bool Write>
+u32 walkBlock(const u8* ip, const u8* const ipEnd, u8* const out, const u32 capacity) {
+  u32 produced = 0;
+  u32 control = *ip++ & kControlLowMask;
+  for (;;) {
+    const u32 room = capacity - produced;
+    if (control < kMaxLiteralRun) {
+      const u32 run = control + 1;
+      const u32 left = static_cast<u32>(ipEnd - ip);
+      if (run > left || run > room) {
+        return 0;
+      }
+      if constexpr (Write) {
+        if (left >= kMaxLiteralRun && room >= kMaxLiteralRun) {
+          copyLiteralsFast(out + produced, ip);
+        } else {
+          bytes::copyBytes(out + produced, ip, run);
+        }
+      }
+      ip += run;
+      produced += run;
+    } else {
+      u32 length = (control >> kControlKindShift) + kMatchLengthBias;
+      u32 distance = (control & kControlLowMask) << 8;
+      if (length == kLongMatchBase) {
+        if constexpr (Level2) {
+          u32 extension;
+          do {
+            if (ip >= ipEnd) {
+              return 0;
+            }
+            extension = *ip++;
+            length += extension;
+            // Stop as soon as it cannot fit: a corrupt block full of 255s
+            // would otherwise overflow the sum.
+            if (length > room) {
+              return 0;
+            }
+          } while (extension == kLevel2ExtensionMore);
+        } else {
+          if (ip >= ipEnd) {
+            return 0;
+          }
+          length += *ip++;
+        }
+      }
+      if (ip >= ipEnd) {
+        return 0;
+      }
+      distance |= *ip++;
+      if constexpr (Level2) {
+        if (distance == kLevel2FarEscape) {
+          if (ipEnd - ip < 2) {
+            return 0;
+          }
+          distance = kLevel2FarBase - 1 + (static_cast<u32>(ip[0]) << 8 | ip[1]);
+          ip += 2;
+        }
+      }
+      distance += 1;
+      if (distance > produced || length > room) {
+        return 0;
+      }
+      if constexpr (Write) {
+        copyMatch(out + produced, distance, length, room);
+      }
+      produced += length;
+    }
+    if (ip >= ipEnd) {
+      return produced;
+    }
+    control = *ip++;
+  }
+}
+
+template <bool Write>
+u32 walk(const void* input, int length, void* output, int capacity) {
+  if (input == nullptr || length <= 0 || capacity <= 0) {
+    return 0;
+  }
+  const u8* const block = static_cast<const u8*>(input);
+  const u8* const blockEnd = block + length;
+  u8* const out = static_cast<u8*>(output);
+  const u32 room = static_cast<u32>(capacity);
+  switch (block[0] >> kControlKindShift) {
+    case kLevel1Tag:
+      return walkBlock<false, Write>(block, blockEnd, out, room);
+    case kLevel2Tag:
+      return walkBlock<true, Write>(block, blockEnd, out, room);
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int fastlz_decompress(const void* input, int length, void* output, int maxout) {
+  if (output == nullptr) {
+    return 0;
+  }
+  return static_cast<int>(walk<true>(input, length, output, maxout));
+}
+
+bool fastlz_validate(const void* input, int length, int expandedLength) {
+  return expandedLength > 0 && walk<false>(input, length, nullptr, expandedLength) ==
+                                   static_cast<u32>(expandedLength);
+}
+
+}  // namespace ambervale::codec
