@@ -1,0 +1,265 @@
+// The console's I/O manager on the host: its devices, files, folders, device
+// assignments and drivers, with a record of every call and a way to make a
+// chosen call fail or come back short.
+//
+// Devices:
+// - "ms0:" (alias "fatms0:"): the memory stick, a host folder (the config's
+//   memoryStick, or a fresh temporary folder holding "PSP/GAME",
+//   "PSP/SAVEDATA" and "seplugins" that goes away with the console). Its file
+//   system is FAT: names are found without regard to ASCII letter case and
+//   keep the case they were created with; a host name that differs only in
+//   case from another is reached by its exact spelling, else by the first in
+//   byte order. Names FAT cannot hold (control characters, \ : * ? " < > |)
+//   are refused; "." and ".." are taken apart before the host sees the path,
+//   so nothing outside the folder is reachable, and host symbolic links are
+//   refused.
+// - "disc0:": the config's discFiles, read-only, names in any letter case.
+// - "umd0:": the raw disc. Offsets and sizes count 2048-byte sectors; sector
+//   16 is the config's volumeDescriptor (the disc ends before it when there is
+//   none). devctl 0x01E28035 gives the address of the kernel's copy of it.
+// - "flash0:" to "flash2:": assigned at boot, recorded, serve no files.
+//
+// Folder listings give "." and ".." first in every folder but the root, as
+// FAT does, then the entries in byte order of their names.
+//
+// Times: what the model writes, creates or makes takes the console's clock
+// (the config's bootTick plus the virtual clock), so listings are
+// deterministic; files already in the host folder show their host times. The
+// clock is kept on the host file itself, whole microseconds, read as UTC.
+// FAT would keep two-second steps; the model keeps every second so that a test
+// can predict the time a listing shows from the clock alone. Folders keep the
+// time they were made, as FAT folders do, whatever is added to them.
+//
+// All of this is host-side: a restore of simulated memory does not bring back
+// descriptors or files, as the memory stick is not in memory on the console
+// either.
+#pragma once
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/records.h"
+#include "platform/types.h"
+
+namespace model {
+
+class Console;
+
+// The calls the model records and can make fail.
+enum class IoCall {
+  Open, Close, Read, Write, Lseek, Dopen, Dread, Dclose, Mkdir, Remove, Rename, Getstat, Devctl,
+};
+const char* ioCallName(IoCall call);
+
+// A fault for one or more future calls. It matches calls of its kind whose
+// path (for descriptor calls the path they were opened with; for a rename
+// either path; for devctl the device) contains pathContains, compared without
+// regard to letter case; an empty pathContains matches every call.
+struct IoFault {
+  IoCall call = IoCall::Open;
+  std::string pathContains;
+  // The call returns this (usually negative) and does nothing else, except
+  // that a failed close still releases the descriptor.
+  std::optional<s64> result;
+  // Read or Write without result: the transfer carries this many bytes (umd0:
+  // sectors) fewer than it otherwise would, not below 0, and returns the count.
+  u32 shortBy = 0;
+  // Fires at the nth matching call after it was injected (1 = the next one)...
+  u32 occurrence = 1;
+  // ...and, when set, at every matching call after that as well.
+  bool everyTimeAfter = false;
+};
+
+struct IoCallRecord {
+  IoCall call;
+  std::string path;  // as the caller gave it; for descriptor calls the opened path
+  u64 size;          // bytes (sectors on umd0:) asked for by Read and Write; 0 otherwise
+  s64 result;
+  bool faulted;      // an injected fault decided the result
+};
+
+// sceIoAssign, sceIoUnassign, sceIoAddDrv and sceIoDelDrv, in call order.
+struct DeviceEvent {
+  enum class Kind { Assign, Unassign, AddDriver, DeleteDriver };
+  Kind kind;
+  std::string device;       // the device (Assign, Unassign) or driver name
+  std::string blockDevice;  // Assign
+  std::string fileSystem;   // Assign
+  s32 mode = 0;             // Assign: 0 read-write, 1 read-only
+  ConsoleAddress driverRecord = 0;  // AddDriver: where the record was (0 outside simulated memory)
+  s32 result = 0;
+  // One line, e.g. "assign flash0: lflash0:0,0 flashfat0: 1 -> 0".
+  std::string describe() const;
+};
+
+struct Assignment {
+  std::string blockDevice;
+  std::string fileSystem;
+  s32 mode;
+};
+
+// cfwLaunchTitle calls, kept because the model starts no new title.
+struct TitleLaunch {
+  s32 applicationType;
+  std::string path;
+  bool hadRecord;                 // false when the record pointer was null
+  platform::LaunchParams record;  // a copy of the 36 bytes; zero without one
+  s32 result;
+};
+
+// The console's tick (microseconds since 0001-01-01) as a calendar date, and
+// back; years 1 to 9999.
+platform::DateTime dateTimeFromTick(u64 tick);
+u64 tickFromDateTime(const platform::DateTime& time);
+// Tick of 1970-01-01 00:00:00, where host file times count from.
+inline constexpr u64 kUnixEpochTick = 62'135'596'800ULL * 1'000'000ULL;
+
+// The disc driver's devctl that gives the address of the volume descriptor.
+inline constexpr u32 kDevctlVolumeDescriptor = 0x01E28035;
+// umd0: counts offsets and sizes in sectors of this size.
+inline constexpr u32 kDiscSectorBytes = 2048;
+// The sector that holds the ISO 9660 primary volume descriptor.
+inline constexpr u32 kVolumeDescriptorSector = 16;
+// Descriptors run from here (0 to 2 are the console's standard streams).
+inline constexpr SceUID kFirstDescriptor = 3;
+// Open files and folders at one time, as on the console.
+inline constexpr u32 kMaxDescriptors = 64;
+// FAT keeps names of at most 255 characters; the I/O manager takes paths of at
+// most 1023.
+inline constexpr usize kMaxNameLength = 255;
+inline constexpr usize kMaxPathLength = 1023;
+
+// sceIoGetstat mode and attribute bits.
+inline constexpr SceMode kStatModeDirectory = 0x1000;
+inline constexpr SceMode kStatModeFile = 0x2000;
+inline constexpr SceMode kStatModeAllAccess = 0x01FF;  // rwx for everyone, as FAT reports
+inline constexpr SceMode kStatModeReadOnly = 0x016D;   // r-x for everyone: the disc
+inline constexpr u32 kStatAttributeDirectory = 0x0010;
+inline constexpr u32 kStatAttributeFile = 0x0020;
+
+struct OpenFile;  // io_internal.h
+
+class Io {
+ public:
+  explicit Io(Console& console);
+  ~Io();
+  Io(const Io&) = delete;
+  Io& operator=(const Io&) = delete;
+
+  // IoFileMgrForKernel; the extern "C" functions of platform/kernel.h forward here.
+  SceUID open(const char* path, s32 flags, SceMode mode);
+  s32 close(SceUID fd);
+  s32 read(SceUID fd, void* buffer, SceSize size);
+  s32 write(SceUID fd, const void* buffer, SceSize size);
+  SceOff lseek(SceUID fd, SceOff offset, s32 whence);
+  SceUID dopen(const char* path);
+  s32 dread(SceUID fd, platform::IoDirent* entry);
+  s32 dclose(SceUID fd);
+  s32 mkdir(const char* path, SceMode mode);
+  s32 remove(const char* path);
+  s32 rename(const char* from, const char* to);
+  s32 getstat(const char* path, platform::IoStat* stat);
+  s32 devctl(const char* device, u32 command, void* input, s32 inputSize, void* output,
+             s32 outputSize);
+  s32 assign(const char* device, const char* blockDevice, const char* fileSystem, s32 mode,
+             void* argument, s32 argumentSize);
+  s32 unassign(const char* device);
+  s32 addDriver(platform::IoDriver* driver);
+  s32 deleteDriver(const char* name);
+
+  // The custom firmware's driver lookup: the registered record of "lflash" or
+  // "flashfat" (in simulated memory), null for any other or an unregistered name.
+  platform::IoDriver* findDriver(const char* name);
+  // The custom firmware's title launch: recorded, never carried out. Returns
+  // error::kNoEntry when the file does not exist, else error::kLaunchNotModelled.
+  s32 launchTitle(s32 applicationType, const char* path, const platform::LaunchParams* record);
+  // Boot strings in the kernel's memory (0 when the config's is empty).
+  ConsoleAddress initFileNameAddress() const { return initFileName_; }
+  ConsoleAddress discImagePathAddress() const { return discImagePath_; }
+  // The kernel's copy of the volume descriptor (0 when the disc has none).
+  ConsoleAddress volumeDescriptorCopy() const { return descriptorCopy_; }
+
+  // ---- For tests ----
+  const std::filesystem::path& memoryStickRoot() const { return root_; }
+  // The host file or folder an existing memory-stick path names, found as the
+  // console finds it (letter case ignored); nothing when it does not exist.
+  std::optional<std::filesystem::path> hostPathOf(const std::string& consolePath) const;
+  // The console's clock: what files written now are stamped with.
+  u64 clockTick() const;
+
+  // Returns the fault's number for faultHits.
+  usize injectFault(IoFault fault);
+  void clearFaults();
+  u32 faultHits(usize fault) const;
+
+  const std::vector<IoCallRecord>& calls() const { return calls_; }
+  usize callCount(IoCall call, std::string_view pathContains = {}) const;
+  void clearCalls() { calls_.clear(); }
+  // Paths of the files and folders open now, by descriptor.
+  std::map<SceUID, std::string> openDescriptors() const;
+
+  const std::vector<DeviceEvent>& deviceLog() const { return deviceLog_; }
+  std::optional<Assignment> assignment(const std::string& device) const;
+  bool driverRegistered(const std::string& name) const;
+  const std::vector<TitleLaunch>& titleLaunches() const { return launches_; }
+
+ private:
+  struct Fault {
+    IoFault fault;
+    u32 seen = 0;
+    u32 hits = 0;
+  };
+  struct Driver {
+    ConsoleAddress record;
+  };
+
+  const Fault* takeFault(IoCall call, std::string_view path, std::string_view otherPath = {});
+  s64 record(IoCall call, std::string_view path, u64 size, s64 result, bool faulted);
+  OpenFile* descriptor(SceUID fd);
+  SceUID allocateDescriptor(std::unique_ptr<OpenFile> file);
+  void stampNow(int hostFd) const;
+  void stampNow(const std::filesystem::path& path) const;
+  s32 openOnMemoryStick(OpenFile& file, const std::vector<std::string>& parts, s32 flags);
+  s32 openOnDisc(OpenFile& file, const std::vector<std::string>& parts, s32 flags);
+  s32 readFile(OpenFile& file, u8* buffer, u64 size, u32 shortBy);
+  s32 writeFile(OpenFile& file, const u8* buffer, u64 size, u32 shortBy);
+  SceOff seekFile(OpenFile& file, SceOff offset, s32 whence);
+  s32 statDisc(const std::vector<std::string>& parts, platform::IoStat& stat) const;
+  s32 statMemoryStick(const std::vector<std::string>& parts, platform::IoStat& stat) const;
+  s32 listDisc(const std::vector<std::string>& parts, OpenFile& folder,
+               platform::IoStat& own) const;
+  s32 listMemoryStick(const std::vector<std::string>& parts, OpenFile& folder,
+                      platform::IoStat& own) const;
+  s32 renameOnMemoryStick(const std::vector<std::string>& from, const std::vector<std::string>& to);
+  ConsoleAddress reserveString(const std::string& text, const char* what);
+  void bootDevices();
+
+  Console& console_;
+  std::filesystem::path root_;
+  bool ownsRoot_ = false;
+  // disc0: paths folded to upper case -> the config's key (files) or the
+  // path as first spelled (folders), without leading or trailing '/'.
+  std::map<std::string, std::string> discIndex_;
+  std::map<std::string, std::string> discFolders_;
+
+  std::map<SceUID, std::unique_ptr<OpenFile>> files_;
+  std::vector<Fault> faults_;
+  std::vector<IoCallRecord> calls_;
+
+  std::map<std::string, Assignment> assignments_;
+  std::map<std::string, Driver> drivers_;
+  std::vector<DeviceEvent> deviceLog_;
+  std::vector<TitleLaunch> launches_;
+  std::map<std::string, ConsoleAddress> ownDriverRecords_;
+
+  ConsoleAddress initFileName_ = 0;
+  ConsoleAddress discImagePath_ = 0;
+  ConsoleAddress descriptorCopy_ = 0;
+};
+
+}  // namespace model

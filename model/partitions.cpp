@@ -1,0 +1,198 @@
+#include "model/partitions.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "model/console.h"
+#include "model/fail.h"
+#include "model/kernel_errors.h"
+#include "model/memory.h"
+#include "model/memory_layout.h"
+#include "platform/records.h"
+
+namespace model {
+namespace {
+
+// Ids look like the kernel's object ids, far from descriptor numbers, so that
+// one passed for the other is refused.
+constexpr SceUID kFirstBlockId = 0x00B10001;
+
+constexpr u32 roundUp(u32 value, u32 step) { return (value + step - 1) / step * step; }
+
+// Kernel (cached) address of whatever segment view the caller used.
+constexpr ConsoleAddress kernelAddress(ConsoleAddress address) {
+  return (address & platform::kPhysicalMask) | platform::kKernelSegmentBit;
+}
+
+}  // namespace
+
+Partitions::Partitions(Console& console) : console_(console), nextBlock_(kFirstBlockId) {
+  partitions_[kPartitionKernel] = {layout::kKernelPartition, layout::kKernelPartitionSize};
+  partitions_[kPartitionUser] = {layout::kUserPartition, layout::kUserPartitionSize};
+  if (console.config().modelNumber != 0) {
+    partitions_[kPartitionExtra] = {layout::kExtraPartition, layout::kExtraPartitionSize};
+  }
+}
+
+Partitions::~Partitions() = default;
+
+const Partitions::Range* Partitions::partition(SceUID id) const {
+  const auto it = partitions_.find(id);
+  return it == partitions_.end() ? nullptr : &it->second;
+}
+
+bool Partitions::hasPartition(SceUID id) const { return partition(id) != nullptr; }
+
+std::vector<Partitions::Range> Partitions::freeRanges(SceUID id) const {
+  std::vector<Range> ranges;
+  const Range* whole = partition(id);
+  if (whole == nullptr) return ranges;
+  std::vector<Range> used;
+  for (const auto& [blockId, b] : blocks_) {
+    if (b.partition == id) used.push_back({b.address, b.size});
+  }
+  std::sort(used.begin(), used.end(), [](const Range& a, const Range& b) { return a.start < b.start; });
+  ConsoleAddress cursor = whole->start;
+  for (const Range& u : used) {
+    if (u.start > cursor) ranges.push_back({cursor, u.start - cursor});
+    cursor = u.start + u.size;
+  }
+  const ConsoleAddress end = whole->start + whole->size;
+  if (end > cursor) ranges.push_back({cursor, end - cursor});
+  return ranges;
+}
+
+SceUID Partitions::allocate(SceUID partitionId, const char* name, s32 placement, SceSize size,
+                            void* address) {
+  if (partition(partitionId) == nullptr) return error::kIllegalPartition;
+  if (name == nullptr || size == 0) return error::kIllegalArgument;
+  if (placement != platform::kPlaceLow && placement != platform::kPlaceHigh &&
+      placement != platform::kPlaceAddress) {
+    return error::kIllegalPlacement;
+  }
+  if (size > 0xFFFFFFFFu - kBlockGranularity) return error::kNoMemory;
+  const u32 length = roundUp(size, kBlockGranularity);
+
+  std::optional<ConsoleAddress> start;
+  const std::vector<Range> ranges = freeRanges(partitionId);
+  if (placement == platform::kPlaceLow) {
+    for (const Range& r : ranges) {
+      if (r.size >= length) {
+        start = r.start;
+        break;
+      }
+    }
+  } else if (placement == platform::kPlaceHigh) {
+    for (auto r = ranges.rbegin(); r != ranges.rend(); ++r) {
+      if (r->size >= length) {
+        start = r->start + r->size - length;
+        break;
+      }
+    }
+  } else {
+    Memory& memory = console_.memory();
+    const ConsoleAddress wanted =
+        address == nullptr ? 0
+        : memory.contains(address)
+            ? memory.addressOf(address)
+            : static_cast<ConsoleAddress>(reinterpret_cast<uintptr_t>(address));
+    const ConsoleAddress at = kernelAddress(wanted) / kBlockGranularity * kBlockGranularity;
+    for (const Range& r : ranges) {
+      if (at >= r.start && at - r.start <= r.size && r.size - (at - r.start) >= length) {
+        start = at;
+        break;
+      }
+    }
+  }
+  if (!start) return error::kNoMemory;
+
+  std::string kept(name);
+  if (kept.size() > kBlockNameLength) kept.resize(kBlockNameLength);
+  const SceUID id = nextBlock_++;
+  blocks_[id] = {kept, partitionId, *start, length};
+  return id;
+}
+
+void* Partitions::headAddress(SceUID id) {
+  const auto it = blocks_.find(id);
+  if (it == blocks_.end()) return nullptr;
+  return console_.memory().bytes(it->second.address, it->second.size);
+}
+
+s32 Partitions::free(SceUID id) {
+  // The bytes stay as they were, as on the console.
+  return blocks_.erase(id) != 0 ? 0 : error::kUnknownBlock;
+}
+
+std::vector<BlockInfo> Partitions::blocks() const {
+  std::vector<BlockInfo> list;
+  for (const auto& [id, b] : blocks_) list.push_back({id, b.name, b.partition, b.address, b.size});
+  std::sort(list.begin(), list.end(),
+            [](const BlockInfo& a, const BlockInfo& b) { return a.address < b.address; });
+  return list;
+}
+
+std::optional<BlockInfo> Partitions::block(SceUID id) const {
+  const auto it = blocks_.find(id);
+  if (it == blocks_.end()) return std::nullopt;
+  const Block& b = it->second;
+  return BlockInfo{id, b.name, b.partition, b.address, b.size};
+}
+
+u32 Partitions::freeBytes(SceUID id) const {
+  u32 total = 0;
+  for (const Range& r : freeRanges(id)) total += r.size;
+  return total;
+}
+
+u32 Partitions::largestFreeRange(SceUID id) const {
+  u32 largest = 0;
+  for (const Range& r : freeRanges(id)) largest = std::max(largest, r.size);
+  return largest;
+}
+
+std::vector<SceUID> Partitions::exhaust(SceUID id) {
+  std::vector<SceUID> ids;
+  for (const Range& r : freeRanges(id)) {
+    const SceUID block = nextBlock_++;
+    blocks_[block] = {"model_fill", id, r.start, r.size};
+    ids.push_back(block);
+  }
+  return ids;
+}
+
+// ---- Volatile memory ----
+
+s32 Partitions::volatileTryLock(s32 unused, void** address, s32* size) {
+  ++volatileTryLocks_;
+  if (unused != 0) return error::kVolatileBadMode;
+  if (volatileHolder_ != VolatileHolder::None) return error::kVolatileBusy;
+  volatileHolder_ = VolatileHolder::Module;
+  if (address != nullptr) {
+    *address = console_.memory().bytes(layout::kVolatileMemory, layout::kVolatileMemorySize);
+  }
+  if (size != nullptr) *size = static_cast<s32>(layout::kVolatileMemorySize);
+  return 0;
+}
+
+s32 Partitions::volatileUnlock(s32 unused) {
+  if (unused != 0) return error::kVolatileBadMode;
+  if (volatileHolder_ != VolatileHolder::Module) {
+    ++volatileUnlocksRefused_;
+    return error::kVolatileNotLocked;
+  }
+  volatileHolder_ = VolatileHolder::None;
+  return 0;
+}
+
+void Partitions::lockVolatileForGame() {
+  if (volatileHolder_ != VolatileHolder::None) fail("the volatile memory is already locked");
+  volatileHolder_ = VolatileHolder::Game;
+}
+
+void Partitions::unlockVolatileForGame() {
+  if (volatileHolder_ != VolatileHolder::Game) fail("the game does not hold the volatile memory");
+  volatileHolder_ = VolatileHolder::None;
+}
+
+}  // namespace model

@@ -1,0 +1,111 @@
+// The console's memory partitions and its volatile memory on the host.
+//
+// Partitions (model/memory_layout.h): 1 the kernel's, 2 the user's (the
+// game's), 8 the top 4 MiB of the upper memory, on models other than 0 only.
+// Blocks are named, sized in steps of 256 bytes and placed at the lowest free
+// address (placement 0), the highest (1) or a given address (2). Block ids are
+// positive, errors negative (model/kernel_errors.h).
+//
+// Which ranges are in use is kept on the host: a restore of simulated memory
+// rolls back the blocks' bytes but not the allocations, so a block allocated
+// after an image was taken stays allocated after that image is restored.
+//
+// The volatile memory is the 4 MiB at layout::kVolatileMemory, lent under a
+// lock that is only tried. The console hands out its user-segment view
+// (0x08400000); the model hands out the host pointer of those same bytes,
+// which Memory::addressOf names by the kernel address 0x88400000. The menu
+// only writes through the pointer, so the two are alike for it.
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace model {
+
+class Console;
+
+inline constexpr SceUID kPartitionKernel = 1;
+inline constexpr SceUID kPartitionUser = 2;
+inline constexpr SceUID kPartitionExtra = 8;
+// Every block starts and ends on this boundary, as the console's allocator keeps them.
+inline constexpr u32 kBlockGranularity = 256;
+// The kernel keeps at most this many characters of a block's name.
+inline constexpr usize kBlockNameLength = 31;
+
+struct BlockInfo {
+  SceUID id;
+  std::string name;
+  SceUID partition;
+  ConsoleAddress address;  // kernel address of the first byte
+  u32 size;                // bytes, a multiple of kBlockGranularity
+};
+
+// Who holds the volatile memory's lock.
+enum class VolatileHolder { None, Module, Game };
+
+class Partitions {
+ public:
+  explicit Partitions(Console& console);
+  ~Partitions();
+  Partitions(const Partitions&) = delete;
+  Partitions& operator=(const Partitions&) = delete;
+
+  // SysMemForKernel; the extern "C" functions of platform/kernel.h forward here.
+  // `address` (placement 2) may be a pointer into simulated memory or a
+  // console address carried in a pointer, as console code passes it.
+  SceUID allocate(SceUID partition, const char* name, s32 placement, SceSize size, void* address);
+  void* headAddress(SceUID block);  // null for an unknown id
+  s32 free(SceUID block);
+
+  // sceSuspendForKernel. TryLock fails at once with error::kVolatileBusy while
+  // the lock is held. Unlock is refused (error::kVolatileNotLocked) unless a
+  // module holds the lock: releasing the game's lock would be a fault of the
+  // caller that the console would not report.
+  s32 volatileTryLock(s32 unused, void** address, s32* size);
+  s32 volatileUnlock(s32 unused);
+
+  // ---- For tests ----
+  bool hasPartition(SceUID partition) const;
+  // Blocks in use, by address.
+  std::vector<BlockInfo> blocks() const;
+  std::optional<BlockInfo> block(SceUID id) const;
+  u32 freeBytes(SceUID partition) const;
+  u32 largestFreeRange(SceUID partition) const;
+  // Takes every free range of the partition as blocks named "model_fill", so
+  // that the next allocation there fails; returns their ids.
+  std::vector<SceUID> exhaust(SceUID partition);
+
+  // The game's own use of the volatile memory.
+  void lockVolatileForGame();    // fails the run if the lock is held
+  void unlockVolatileForGame();  // fails the run unless the game holds it
+  VolatileHolder volatileHolder() const { return volatileHolder_; }
+  u32 volatileTryLocks() const { return volatileTryLocks_; }
+  u32 volatileUnlocksRefused() const { return volatileUnlocksRefused_; }
+
+ private:
+  struct Range {
+    ConsoleAddress start;
+    u32 size;
+  };
+  struct Block {
+    std::string name;
+    SceUID partition;
+    ConsoleAddress address;
+    u32 size;
+  };
+  const Range* partition(SceUID id) const;
+  std::vector<Range> freeRanges(SceUID partition) const;
+
+  Console& console_;
+  std::map<SceUID, Range> partitions_;
+  std::map<SceUID, Block> blocks_;
+  SceUID nextBlock_;
+  VolatileHolder volatileHolder_ = VolatileHolder::None;
+  u32 volatileTryLocks_ = 0;
+  u32 volatileUnlocksRefused_ = 0;
+};
+
+}  // namespace model

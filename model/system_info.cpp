@@ -1,0 +1,64 @@
+// What the kernel and the custom firmware tell about the console and the
+// running title, all from the console's configuration.
+#include <cstdio>
+#include <cstring>
+
+#include "model/console.h"
+#include "model/io.h"
+#include "model/kernel_errors.h"
+#include "model/memory.h"
+#include "platform/cfw.h"
+#include "platform/kernel.h"
+
+namespace {
+
+model::Console& console() { return model::Console::current(); }
+const model::ConsoleConfig& config() { return console().config(); }
+
+char* kernelString(ConsoleAddress address) {
+  if (address == 0) return nullptr;
+  return reinterpret_cast<char*>(console().memory().bytes(address));
+}
+
+// KUBridge's file name buffer, as its callers allocate it.
+constexpr usize kBridgePathBytes = 256;
+
+}  // namespace
+
+extern "C" {
+
+// SysMemForKernel
+s32 sceKernelGetModel() { return config().modelNumber; }
+s32 sceKernelDevkitVersion() { return config().systemVersion; }
+
+// InitForKernel. The kernel's "apitype" is how the running title was started,
+// which is what the firmware's bridge reports as its application type.
+s32 sceKernelApplicationType() { return config().applicationType; }
+s32 sceKernelInitApitype() { return config().titleApplicationType; }
+s32 sceKernelBootFrom() { return config().bootFrom; }
+// The string lives in the kernel's memory, written once at boot: a caller that
+// changes it in place changes it for everyone, as on the console.
+char* sceKernelInitFileName() { return kernelString(console().io().initFileNameAddress()); }
+
+// KUBridge
+s32 bridgeApplicationType() { return config().titleApplicationType; }
+s32 bridgeInitFileName(char* path) {
+  if (path == nullptr) return model::error::kBadAddress;
+  // The firmware copies without a limit; the model keeps to the 256 bytes
+  // every caller passes, so a long path is cut rather than overrunning.
+  std::snprintf(path, kBridgePathBytes, "%s", config().titlePath.c_str());
+  return 0;
+}
+s32 bridgeModelNumber() { return config().bridgeModelNumber; }
+s32 bridgeBootSource() { return config().bridgeBootSource; }
+
+// SystemCtrlForKernel
+char* cfwGetDiscImagePath() { return kernelString(console().io().discImagePathAddress()); }
+platform::IoDriver* cfwFindDriver(const char* driverName) {
+  return console().io().findDriver(driverName);
+}
+s32 cfwLaunchTitle(s32 applicationType, const char* path, platform::LaunchParams* params) {
+  return console().io().launchTitle(applicationType, path, params);
+}
+
+}  // extern "C"
