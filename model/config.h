@@ -47,8 +47,15 @@ struct ConsoleConfig {
   // Real-time clock at boot, in microseconds since 0001-01-01 (the console's tick).
   u64 bootTick = 63'900'000'000'000'000ULL;
 
-  // Boot the model's toy game (a user-mode program whose state is all in main memory).
-  bool startToyGame = true;
+  // The toy game's frame buffers: pixel format 0 = 5650, 1 = 5551, 2 = 4444,
+  // 3 = 8888; it flips between two of them.
+  s32 gamePixelFormat = 3;
+
+  // How the power service's code looks to the engine's scan: as on the
+  // console, with its marker word but no function entry before it, or with no
+  // marker at all.
+  enum class PowerServiceCode { kUsual, kMarkerWithoutEntry, kNoMarker };
+  PowerServiceCode powerServiceCode = PowerServiceCode::kUsual;
 };
 
 }  // namespace model
