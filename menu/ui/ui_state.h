@@ -1,11 +1,16 @@
 // The menu's state for drawing target, text and screens.
 #pragma once
+#include "menu/ui/draw_target.h"
 #include "platform/types.h"
 
 namespace velmora {
 
 struct UiState {
-  u32 reserved;  // placeholder until the subsystem's fields arrive
+  // The frame buffer being drawn into; filled by the menu core before drawing.
+  DrawTarget drawTarget;
+  // What notices are erased with: the first 16-bit word of a frame buffer the
+  // display hook saw, 0 until it has taken one (see fillEraseRect).
+  u16 eraseColor;
 };
 
 }  // namespace velmora
