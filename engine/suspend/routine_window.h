@@ -1,0 +1,29 @@
+/* Where the suspend-time routines run and what they touch, as plain macros:
+ * this one header is read by the routines' assembly, by their linker script
+ * (through the C preprocessor) and by C++ (suspend_images.h turns every value
+ * into a typed constant and the routines' C++ uses those), so the window, the
+ * stack and the image words that the entry code reaches cannot drift apart.
+ *
+ * Only numbers, no C syntax: the linker script includes it too. */
+#ifndef AMBERVALE_ENGINE_SUSPEND_ROUTINE_WINDOW_H
+#define AMBERVALE_ENGINE_SUSPEND_ROUTINE_WINDOW_H
+
+/* Video memory is the one memory that neither routine reads or replaces; the
+ * window holds the routine being run, copied to its start. */
+#define ROUTINE_WINDOW 0x040e0000
+#define ROUTINE_WINDOW_SIZE 0xc000
+#define ROUTINE_WINDOW_END 0x040ec000
+
+/* The routines' stack grows down from here, below the window; the
+ * compressor's 32 KiB hash table lives on it. */
+#define ROUTINE_STACK_TOP 0x040d0000
+
+/* The snapshot area: the state image's header is at its start. */
+#define SNAPSHOT_AREA 0x8a000000
+
+/* Header words the entry code itself reads (offsets in the image). */
+#define IMAGE_SAVED_ARGUMENT 0x1c
+#define IMAGE_SAVED_RETURN 0x20
+#define IMAGE_SAVED_CONTINUATION 0x24
+
+#endif
