@@ -1,0 +1,201 @@
+// Injected faults and the call record, which the engine's and the menu's
+// reliability tests rely on.
+#include <algorithm>
+#include <functional>
+
+#include "io_fixture.h"
+#include "model/kernel_errors.h"
+
+namespace iotest {
+namespace {
+
+using model::IoCall;
+using model::IoFault;
+using Faults = IoTest;
+
+constexpr s64 kInjected = -0x7f000001;
+
+IoFault failing(IoCall call, std::string pathContains, s64 result) {
+  IoFault fault;
+  fault.call = call;
+  fault.pathContains = std::move(pathContains);
+  fault.result = result;
+  return fault;
+}
+
+IoFault shortening(IoCall call, std::string pathContains, u32 shortBy) {
+  IoFault fault;
+  fault.call = call;
+  fault.pathContains = std::move(pathContains);
+  fault.shortBy = shortBy;
+  return fault;
+}
+
+// Each kind of call can be made to fail; the failing call has no effect.
+TEST(FaultKinds, EachKindOfCallCanBeMadeToFail) {
+  u32 word = 0;
+  s64 position = -1;
+  struct Case {
+    IoCall call;
+    std::function<s64()> run;
+    std::function<void(const fs::path& root)> unchanged;
+  };
+  const Case cases[] = {
+      {IoCall::Open,
+       [] {
+         const SceUID fd = sceIoOpen("ms0:/S/new.bin", 0x0602, 0777);
+         if (fd > 0) sceIoClose(fd);
+         return fd;
+       },
+       [](const fs::path& root) { EXPECT_FALSE(fs::exists(root / "S/new.bin")); }},
+      {IoCall::Read,
+       [&] {
+         char b[16];
+         const SceUID fd = sceIoOpen("ms0:/S/file.bin", 1, 0);
+         const s32 r = sceIoRead(fd, b, sizeof b);
+         position = sceIoLseek(fd, 0, platform::kIoSeekCur);
+         sceIoClose(fd);
+         return r;
+       },
+       [&](const fs::path&) { EXPECT_EQ(position, 0); }},  // nothing consumed
+      {IoCall::Write,
+       [] {
+         const SceUID fd = sceIoOpen("ms0:/S/file.bin", platform::kIoWriteOnly, 0);
+         const s32 r = sceIoWrite(fd, "XY", 2);
+         sceIoClose(fd);
+         return r;
+       },
+       [](const fs::path& root) { EXPECT_EQ(fs::file_size(root / "S/file.bin"), 10u); }},
+      {IoCall::Close, [] { return sceIoClose(sceIoOpen("ms0:/S/file.bin", 1, 0)); },
+       [](const fs::path&) {  // the descriptor is released anyway
+         EXPECT_TRUE(model::Console::current().io().openDescriptors().empty());
+       }},
+      {IoCall::Lseek,
+       [] {
+         const SceUID fd = sceIoOpen("ms0:/S/file.bin", 1, 0);
+         const s64 r = sceIoLseek(fd, 0, platform::kIoSeekEnd);
+         sceIoClose(fd);
+         return r;
+       },
+       nullptr},
+      {IoCall::Rename, [] { return sceIoRename("ms0:/S/file.bin", "ms0:/S/moved.bin"); },
+       [](const fs::path& root) { EXPECT_TRUE(fs::exists(root / "S/file.bin")); }},
+      {IoCall::Remove, [] { return sceIoRemove("ms0:/S/file.bin"); },
+       [](const fs::path& root) { EXPECT_TRUE(fs::exists(root / "S/file.bin")); }},
+      {IoCall::Getstat,
+       [] {
+         platform::IoStat s{};
+         return sceIoGetstat("ms0:/S/file.bin", &s);
+       },
+       nullptr},
+      {IoCall::Mkdir, [] { return sceIoMkdir("ms0:/S/dir", 0777); },
+       [](const fs::path& root) { EXPECT_FALSE(fs::exists(root / "S/dir")); }},
+      {IoCall::Dopen,
+       [] {
+         const SceUID fd = sceIoDopen("ms0:/S");
+         if (fd > 0) sceIoDclose(fd);
+         return fd;
+       },
+       nullptr},
+      {IoCall::Devctl,
+       [&] {
+         word = 0;
+         return sceIoDevctl("umd0:", model::kDevctlVolumeDescriptor, nullptr, 0, &word, 4);
+       },
+       [&](const fs::path&) { EXPECT_EQ(word, 0u); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(model::ioCallName(c.call));
+    model::Console console(sampleConfig());
+    model::Io& io = console.io();
+    fs::create_directories(io.memoryStickRoot() / "S");
+    std::ofstream(io.memoryStickRoot() / "S/file.bin") << "0123456789";
+
+    const usize fault = io.injectFault(failing(c.call, "", kInjected));
+    EXPECT_EQ(c.run(), kInjected);
+    if (c.unchanged) c.unchanged(io.memoryStickRoot());
+    EXPECT_EQ(io.faultHits(fault), 1u);
+    const auto last = std::find_if(io.calls().rbegin(), io.calls().rend(),
+                                   [&](const model::IoCallRecord& r) { return r.call == c.call; });
+    ASSERT_NE(last, io.calls().rend());
+    EXPECT_TRUE(last->faulted);
+    EXPECT_EQ(last->result, kInjected);
+    // Fired once only: the same call now succeeds.
+    EXPECT_GE(c.run(), 0);
+    EXPECT_TRUE(io.openDescriptors().empty());
+  }
+}
+
+TEST_F(Faults, ShortTransfersMoveFewerBytesAndSayHowMany) {
+  writeHost("ten.bin", "0123456789");
+  io().injectFault(shortening(IoCall::Read, "TEN", 3));
+  char buffer[32] = {};
+  SceUID fd = sceIoOpen("ms0:/ten.bin", 1, 0);
+  EXPECT_EQ(sceIoRead(fd, buffer, sizeof buffer), 7);  // 10 there, 3 fewer
+  EXPECT_EQ(std::string(buffer, 7), "0123456");
+  EXPECT_EQ(sceIoRead(fd, buffer, sizeof buffer), 3);  // the rest comes next
+  sceIoClose(fd);
+
+  io().injectFault(shortening(IoCall::Write, "SAVESTATE", 4));
+  fs::create_directories(root() / "PSP/SAVESTATE");
+  EXPECT_EQ(writeConsole("ms0:/PSP/SAVESTATE/G_u.bin", "abcdefgh"), 4);
+  EXPECT_EQ(readHost("PSP/SAVESTATE/G_u.bin"), "abcd");
+
+  // A short read of the raw disc counts sectors.
+  io().injectFault(shortening(IoCall::Read, "umd0:", 1));
+  std::vector<u8> sectors(2 * model::kDiscSectorBytes);
+  fd = sceIoOpen("umd0:", 1, 0);
+  sceIoLseek(fd, 15, platform::kIoSeekSet);
+  EXPECT_EQ(sceIoRead(fd, sectors.data(), 2), 1);
+  sceIoClose(fd);
+}
+
+TEST_F(Faults, OccurrencesPathsAndRepeats) {
+  fs::create_directories(root() / "SAVESTATE");
+  // The second write to a state file fails; other files are not counted.
+  IoFault secondWrite = failing(IoCall::Write, "savestate", -5);
+  secondWrite.occurrence = 2;
+  const usize second = io().injectFault(secondWrite);
+  EXPECT_EQ(writeConsole("ms0:/SAVESTATE/a.bin", "a"), 1);
+  EXPECT_EQ(writeConsole("ms0:/other.bin", "o"), 1);
+  EXPECT_EQ(writeConsole("ms0:/SAVESTATE/b.bin", "b"), -5);
+  EXPECT_EQ(writeConsole("ms0:/SAVESTATE/c.bin", "c"), 1);
+  EXPECT_EQ(io().faultHits(second), 1u);
+
+  // From the first on, every time, until cleared.
+  IoFault always = failing(IoCall::Open, "locked", -2);
+  always.everyTimeAfter = true;
+  const usize every = io().injectFault(always);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(sceIoOpen("ms0:/locked.bin", 0x0602, 0), -2);
+  io().clearFaults();
+  const SceUID fd = sceIoOpen("ms0:/locked.bin", 0x0602, 0);
+  EXPECT_GT(fd, 0);
+  sceIoClose(fd);
+  EXPECT_EQ(io().faultHits(every), 3u);
+
+  // Counters by kind and path.
+  EXPECT_EQ(io().callCount(IoCall::Write), 4u);
+  EXPECT_EQ(io().callCount(IoCall::Write, "SAVESTATE"), 3u);
+  EXPECT_EQ(io().callCount(IoCall::Open, "LOCKED.BIN"), 4u);
+  io().clearCalls();
+  EXPECT_EQ(io().callCount(IoCall::Open), 0u);
+}
+
+TEST_F(Faults, CallsAreRecordedWithTheirPathsSizesAndResults) {
+  writeHost("r.bin", "abc");
+  const SceUID fd = sceIoOpen("ms0:/R.bin", 1, 0);
+  char b[8];
+  sceIoRead(fd, b, 8);
+  sceIoClose(fd);
+  ASSERT_EQ(io().calls().size(), 3u);
+  const model::IoCallRecord& read = io().calls()[1];
+  EXPECT_EQ(read.call, IoCall::Read);
+  EXPECT_EQ(read.path, "ms0:/R.bin");
+  EXPECT_EQ(read.size, 8u);
+  EXPECT_EQ(read.result, 3);
+  EXPECT_FALSE(read.faulted);
+  EXPECT_EQ(io().calls()[0].result, fd);
+}
+
+}  // namespace
+}  // namespace iotest
