@@ -21,9 +21,8 @@ static_assert(kBlock2Range + kBlock2RangeLength == platform::kUpperMemory + plat
 // The snapshot area runs from the start of the upper memory up to block 2's
 // source: an image that went further would overwrite what block 2 is still
 // to compress.
-inline constexpr ConsoleAddress kSnapshotArea = SNAPSHOT_AREA;
-static_assert(kSnapshotArea == platform::kUpperMemory);
-inline constexpr u32 kSnapshotAreaLength = kBlock2Range - kSnapshotArea;
+static_assert(kSnapshotAreaAddress == platform::kUpperMemory);
+inline constexpr u32 kSnapshotAreaLength = kBlock2Range - kSnapshotAreaAddress;
 // A load reads a state file back with one read of at most this many bytes: a
 // longer image would come back cut short, so it is no good save.
 inline constexpr u32 kStateFileReadLimit = 0x01800000;
@@ -38,7 +37,7 @@ inline u32* consoleRecordAt(ConsoleAddress address) {
 
 inline ImageMemory consoleImageMemory() {
   return ImageMemory{
-      .image = platform::toPointer<ImageHeader>(kSnapshotArea),
+      .image = platform::toPointer<ImageHeader>(kSnapshotAreaAddress),
       .imageLimit = kImageLimit,
       .block1Range = platform::toPointer<u8>(kBlock1Range),
       .block1RangeLength = kBlock1RangeLength,

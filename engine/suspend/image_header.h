@@ -21,6 +21,10 @@
 
 namespace ambervale::suspend {
 
+// The snapshot area's start, where the header is: the start of the upper
+// memory.
+inline constexpr ConsoleAddress kSnapshotAreaAddress = SNAPSHOT_AREA;
+
 inline constexpr u32 kMagicA = 0xdadadada;
 inline constexpr u32 kMagicB = 0x33333333;
 // The marker of every image a snapshot builds, and so of every state file.

@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, SnapshotLimit,
 
 TEST(SnapshotLimitOnTheConsole, ImageLimitIsWhatALoadReadsBackAndBelowBlock2) {
   EXPECT_EQ(kImageLimit, 0x01800000u);
-  EXPECT_LE(kSnapshotArea + kImageLimit, kBlock2Range);
+  EXPECT_LE(kSnapshotAreaAddress + kImageLimit, kBlock2Range);
 }
 
 // The console's full-size ranges natively: 36 MiB of incompressible memory
