@@ -41,6 +41,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/records.h"
@@ -73,6 +74,26 @@ struct IoFault {
   u32 occurrence = 1;
   // ...and, when set, at every matching call after that as well.
   bool everyTimeAfter = false;
+
+  // The usual two, e.g. IoFault::failing(IoCall::Write, "SAVESTATE", -1).
+  // (Designated initializers that leave fields out trip the build's warnings.)
+  static IoFault failing(IoCall call, std::string pathContains, s64 result, u32 occurrence = 1) {
+    IoFault fault;
+    fault.call = call;
+    fault.pathContains = std::move(pathContains);
+    fault.result = result;
+    fault.occurrence = occurrence;
+    return fault;
+  }
+  static IoFault shortening(IoCall call, std::string pathContains, u32 shortBy,
+                            u32 occurrence = 1) {
+    IoFault fault;
+    fault.call = call;
+    fault.pathContains = std::move(pathContains);
+    fault.shortBy = shortBy;
+    fault.occurrence = occurrence;
+    return fault;
+  }
 };
 
 struct IoCallRecord {

@@ -15,22 +15,6 @@ using Faults = IoTest;
 
 constexpr s64 kInjected = -0x7f000001;
 
-IoFault failing(IoCall call, std::string pathContains, s64 result) {
-  IoFault fault;
-  fault.call = call;
-  fault.pathContains = std::move(pathContains);
-  fault.result = result;
-  return fault;
-}
-
-IoFault shortening(IoCall call, std::string pathContains, u32 shortBy) {
-  IoFault fault;
-  fault.call = call;
-  fault.pathContains = std::move(pathContains);
-  fault.shortBy = shortBy;
-  return fault;
-}
-
 // Each kind of call can be made to fail; the failing call has no effect.
 TEST(FaultKinds, EachKindOfCallCanBeMadeToFail) {
   u32 word = 0;
@@ -111,7 +95,7 @@ TEST(FaultKinds, EachKindOfCallCanBeMadeToFail) {
     fs::create_directories(io.memoryStickRoot() / "S");
     std::ofstream(io.memoryStickRoot() / "S/file.bin") << "0123456789";
 
-    const usize fault = io.injectFault(failing(c.call, "", kInjected));
+    const usize fault = io.injectFault(IoFault::failing(c.call, "", kInjected));
     EXPECT_EQ(c.run(), kInjected);
     if (c.unchanged) c.unchanged(io.memoryStickRoot());
     EXPECT_EQ(io.faultHits(fault), 1u);
@@ -128,7 +112,7 @@ TEST(FaultKinds, EachKindOfCallCanBeMadeToFail) {
 
 TEST_F(Faults, ShortTransfersMoveFewerBytesAndSayHowMany) {
   writeHost("ten.bin", "0123456789");
-  io().injectFault(shortening(IoCall::Read, "TEN", 3));
+  io().injectFault(IoFault::shortening(IoCall::Read, "TEN", 3));
   char buffer[32] = {};
   SceUID fd = sceIoOpen("ms0:/ten.bin", 1, 0);
   EXPECT_EQ(sceIoRead(fd, buffer, sizeof buffer), 7);  // 10 there, 3 fewer
@@ -136,13 +120,13 @@ TEST_F(Faults, ShortTransfersMoveFewerBytesAndSayHowMany) {
   EXPECT_EQ(sceIoRead(fd, buffer, sizeof buffer), 3);  // the rest comes next
   sceIoClose(fd);
 
-  io().injectFault(shortening(IoCall::Write, "SAVESTATE", 4));
+  io().injectFault(IoFault::shortening(IoCall::Write, "SAVESTATE", 4));
   fs::create_directories(root() / "PSP/SAVESTATE");
   EXPECT_EQ(writeConsole("ms0:/PSP/SAVESTATE/G_u.bin", "abcdefgh"), 4);
   EXPECT_EQ(readHost("PSP/SAVESTATE/G_u.bin"), "abcd");
 
   // A short read of the raw disc counts sectors.
-  io().injectFault(shortening(IoCall::Read, "umd0:", 1));
+  io().injectFault(IoFault::shortening(IoCall::Read, "umd0:", 1));
   std::vector<u8> sectors(2 * model::kDiscSectorBytes);
   fd = sceIoOpen("umd0:", 1, 0);
   sceIoLseek(fd, 15, platform::kIoSeekSet);
@@ -153,9 +137,7 @@ TEST_F(Faults, ShortTransfersMoveFewerBytesAndSayHowMany) {
 TEST_F(Faults, OccurrencesPathsAndRepeats) {
   fs::create_directories(root() / "SAVESTATE");
   // The second write to a state file fails; other files are not counted.
-  IoFault secondWrite = failing(IoCall::Write, "savestate", -5);
-  secondWrite.occurrence = 2;
-  const usize second = io().injectFault(secondWrite);
+  const usize second = io().injectFault(IoFault::failing(IoCall::Write, "savestate", -5, 2));
   EXPECT_EQ(writeConsole("ms0:/SAVESTATE/a.bin", "a"), 1);
   EXPECT_EQ(writeConsole("ms0:/other.bin", "o"), 1);
   EXPECT_EQ(writeConsole("ms0:/SAVESTATE/b.bin", "b"), -5);
@@ -163,7 +145,7 @@ TEST_F(Faults, OccurrencesPathsAndRepeats) {
   EXPECT_EQ(io().faultHits(second), 1u);
 
   // From the first on, every time, until cleared.
-  IoFault always = failing(IoCall::Open, "locked", -2);
+  IoFault always = IoFault::failing(IoCall::Open, "locked", -2);
   always.everyTimeAfter = true;
   const usize every = io().injectFault(always);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(sceIoOpen("ms0:/locked.bin", 0x0602, 0), -2);

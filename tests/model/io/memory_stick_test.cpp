@@ -1,5 +1,6 @@
 // The memory stick as module code sees it: FAT names on a host folder.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
