@@ -1,21 +1,9 @@
 #include "menu/config/line_reader.h"
 
-#include "platform/kernel.h"
-#include "platform/records.h"
 
 namespace velmora {
 
 namespace {
-
-s32 readFile(void* context, void* buffer, u32 size) {
-  return sceIoRead(static_cast<FileSource*>(context)->file, buffer, size);
-}
-
-s32 stepBackInFile(void* context, u32 count) {
-  const SceOff moved = sceIoLseek(static_cast<FileSource*>(context)->file,
-                                  -static_cast<SceOff>(count), platform::kIoSeekCur);
-  return moved < 0 ? -1 : 0;
-}
 
 s32 readMemory(void* context, void* buffer, u32 size) {
   auto& memory = *static_cast<MemorySource*>(context);
@@ -39,11 +27,6 @@ s32 stepBackInMemory(void* context, u32 count) {
 }
 
 }  // namespace
-
-void openFileSource(FileSource& fileSource, SceUID file) {
-  fileSource.file = file;
-  fileSource.source = {&readFile, &stepBackInFile, &fileSource, 0};
-}
 
 void openMemorySource(MemorySource& memorySource, const u8* data, u32 size) {
   memorySource.data = data;

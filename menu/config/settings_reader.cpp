@@ -2,15 +2,10 @@
 
 #include "menu/config/setting_parsers.h"
 #include "menu/config/settings_text.h"
-#include "platform/kernel.h"
-#include "platform/records.h"
 
 namespace velmora {
 
 namespace {
-
-// Permission bits of an opened file; only a created file uses them.
-constexpr SceMode kOpenMode = 0x1FF;
 
 void applyValue(const SettingEntry& entry, const char* value) {
   switch (entry.type) {
@@ -112,19 +107,6 @@ void settingsParse(const SettingsTable& table, ByteSource& source) {
   while (readLine(source, line, sizeof(line)) != 0) {
     settingsApplyLine(table, line);
   }
-}
-
-s32 settingsRead(const SettingsTable& table, const char* path) {
-  settingsApplyDefaults(table);
-  const SceUID file = sceIoOpen(path, platform::kIoReadOnly, kOpenMode);
-  if (file < 0) {
-    return -1;
-  }
-  FileSource fileSource;
-  openFileSource(fileSource, file);
-  settingsParse(table, fileSource.source);
-  sceIoClose(file);
-  return 0;
 }
 
 }  // namespace velmora

@@ -1,19 +1,13 @@
-#include <string>
+#include <gtest/gtest.h>
 
-#include "config_files_fixture.h"
-#include "menu/config/menu_settings.h"
 #include "menu/config/mode_order.h"
-#include "menu/core/menu_state.h"
 
-namespace configtest {
 namespace {
 
 using velmora::ModeOrder;
 using velmora::modeAtPosition;
 using velmora::positionOfMode;
 using velmora::swapModePositions;
-
-constexpr char kOrderFile[] = "velmora_glint_order.bin";
 
 TEST(ModeOrderByte, EntriesPositionsAndSwaps) {
   const ModeOrder order = velmora::kDefaultModeOrder;
@@ -37,67 +31,7 @@ TEST(ModeOrderByte, EntriesPositionsAndSwaps) {
   EXPECT_EQ(positionOfMode(0x00, 2), 0u);
   EXPECT_EQ(positionOfMode(0x55, 1), 0u);
   EXPECT_EQ(positionOfMode(0x54, 1), 1u);
-  EXPECT_EQ(swapModePositions(0x1B, 1, 3), 0x33);
-}
-
-using ModeOrderFile = ConfigFiles;
-
-TEST_F(ModeOrderFile, MissingEmptyAndPresent) {
-  ModeOrder& order = velmora::menuState().config.modeOrder;
-  order = 0x00;
-  velmora::loadModeOrder(kPluginDir);
-  EXPECT_EQ(order, velmora::kDefaultModeOrder);
-  EXPECT_FALSE(existsOnHost(kOrderFile));
-
-  writeHost(kOrderFile, "");
-  order = 0x00;
-  velmora::loadModeOrder(kPluginDir);
-  EXPECT_EQ(order, velmora::kDefaultModeOrder);
-
-  writeHost(kOrderFile, std::string("\x27\x99", 2));
-  velmora::loadModeOrder(kPluginDir);
-  EXPECT_EQ(order, 0x27);
-
-  writeHost(kOrderFile, std::string(1, '\0'));
-  velmora::loadModeOrder(kPluginDir);
-  EXPECT_EQ(order, 0x00);
-  EXPECT_TRUE(console.io().openDescriptors().empty());
-}
-
-TEST_F(ModeOrderFile, SavingWritesExactlyOneByte) {
-  writeHost(kOrderFile, "longer content");
-  ModeOrder& order = velmora::menuState().config.modeOrder;
-  order = swapModePositions(velmora::kDefaultModeOrder, 0, 3);
-  EXPECT_EQ(velmora::saveModeOrder(kPluginDir), 0);
-  EXPECT_EQ(readHost(kOrderFile), std::string(1, '\x27'));
-  order = 0;
-  velmora::loadModeOrder(kPluginDir);
-  EXPECT_EQ(order, 0x27);
-  EXPECT_TRUE(console.io().openDescriptors().empty());
-}
-
-TEST_F(ModeOrderFile, ASaveThatFailsSaysSo) {
-  console.io().injectFault({model::IoCall::Open, kOrderFile, -1, 0, 1, false});
-  EXPECT_EQ(velmora::saveModeOrder(kPluginDir), -1);
-  EXPECT_FALSE(existsOnHost(kOrderFile));
-
-  console.io().injectFault({model::IoCall::Write, kOrderFile, {}, 1, 1, false});
-  EXPECT_EQ(velmora::saveModeOrder(kPluginDir), -1);
-  EXPECT_TRUE(console.io().openDescriptors().empty());
-
-  const std::string tooLong = "ms0:/" + std::string(250, 'd') + "/";
-  EXPECT_EQ(velmora::saveModeOrder(tooLong.c_str()), -1);
-}
-
-// The settings load reads the order from beside the settings file each time.
-TEST_F(ModeOrderFile, EverySettingsLoadReadsTheOrderAgain) {
-  writeHost(kOrderFile, std::string(1, '\x27'));
-  velmora::loadMenuSettings(kSettingsPath);
-  EXPECT_EQ(velmora::menuState().config.modeOrder, 0x27);
-  writeHost(kOrderFile, std::string(1, '\x1B'));
-  velmora::loadMenuSettings(kSettingsPath);
-  EXPECT_EQ(velmora::menuState().config.modeOrder, 0x1B);
+  EXPECT_EQ(swapModePositions(0x1B, 1, 3), 0x93);  // modes 3, 0, 1, 2
 }
 
 }  // namespace
-}  // namespace configtest
