@@ -49,4 +49,15 @@ inline Pixel* rowPixels(const DrawTarget& t, s32 x0, s32 x1, s32 y) {
   return static_cast<Pixel*>(static_cast<void*>(rowBytes(t, x0, x1, y)));
 }
 
+// Bytes of a width x height image in the format; 0 when they do not fit 32 bits.
+inline u32 imageBytes(u32 width, u32 height, s32 pixelFormat) {
+  const u64 bytes = static_cast<u64>(width) * height * bytesPerPixel(pixelFormat);
+  return bytes > 0xFFFFFFFFu ? 0 : static_cast<u32>(bytes);
+}
+
+// a + b held to the range of s32, for far corners of rectangles.
+inline s32 saturatingSum(s32 a, s64 b) {
+  return static_cast<s32>(clampTo(a + b, -0x7FFFFFFF - 1, 0x7FFFFFFF));
+}
+
 }  // namespace velmora::frame
