@@ -1,0 +1,50 @@
+// The engine's functions, as the kernel, the custom firmware, the power
+// service's hook and other modules reach them.
+#pragma once
+#include "platform/records.h"
+#include "platform/types.h"
+
+namespace ambervale {
+
+// Module entries.
+int module_start(SceSize argumentSize, void* argument);
+int module_reboot_before(SceSize argumentSize, void* argument);
+
+// The exported library PspLsLibrary, in its export order.
+int pspLsSaveState(int slot, int global);
+int pspLsLoadState(int slot, int global);
+int pspLsPeekButtons(platform::CtrlData* records, int count);
+
+// Handlers the engine installs.
+int ProcessSignals(int event, char* eventName, void* parameter, int* result);
+int OnModuleStart(platform::ModuleRecord* record);
+
+// Threads.
+int setupThread(SceSize argumentSize, void* argument);
+int inOutThread(SceSize argumentSize, void* argument);
+int loadThread(SceSize argumentSize, void* argument);
+
+// The suspend-time routines' runners. RunRestoreRoutine is entered by the jump
+// written over the power service's hook site.
+void RunSnapshotRoutine();
+void RunRestoreRoutine();
+// The jump target written over the hook site on a save: hand-written machine
+// code on the console, a function on the CPU's registers in the model.
+CodeAddress saveTrampolineAddress();
+CodeAddress restoreEntryAddress();
+
+void FlushCaches();
+void AssignFlash();
+void UnassignFlash();
+
+// The slot named by the held buttons, or -1.
+int ButtonsToSlot(u32 buttons);
+
+// Into engineState().gameId, by how the game was started; the two builds of
+// the engine differ only in the disc case.
+void DeriveGameId();
+void deriveGameIdFromVolumeDescriptor(char* gameId);
+void deriveGameIdFromUmdData(char* gameId);
+void deriveGameIdFromBootPath(char* gameId);
+
+}  // namespace ambervale

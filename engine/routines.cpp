@@ -1,0 +1,44 @@
+// Running the suspend-time routines: each is copied into its window in video
+// memory only for the moment it runs, since the memory it reads and
+// overwrites holds the engine itself.
+#include "engine/engine.h"
+#include "engine/engine_state.h"
+#include "engine/suspend/suspend_images.h"
+#include "platform/address.h"
+#include "platform/sysclib.h"
+
+namespace ambervale {
+namespace {
+
+void placeRoutine(const u8* image, u32 length) {
+  u8* window = platform::toPointer<u8>(suspend::kRoutineWindow);
+  memset(window, 0, suspend::kRoutineWindowSize);
+  memcpy(window, image, length);
+}
+
+}  // namespace
+
+void RunSnapshotRoutine() {
+  placeRoutine(suspend::kSnapshotRoutineImage, suspend::kSnapshotRoutineLength);
+  // Set before the image is taken, so that every image holds it set: the
+  // resume after a restore then knows a routine ran.
+  engineState().routineRan = 1;
+  FlushCaches();
+  platform::callCode(suspend::kRoutineWindow);
+  FlushCaches();
+}
+
+void RunRestoreRoutine() {
+  placeRoutine(suspend::kRestoreRoutineImage, suspend::kRestoreRoutineLength);
+  FlushCaches();
+  platform::callCode(suspend::kRoutineWindow);
+#if defined(AMBERVALE_CONSOLE)
+  // The routine goes on in the restored system and never comes back.
+  for (;;) {
+  }
+#endif
+  // In the model the restored system's call of the hooked function has run to
+  // its end when the routine returns here.
+}
+
+}  // namespace ambervale

@@ -1,0 +1,108 @@
+// The setup thread: finds the hook sites, creates the engine's threads and
+// semaphores, registers the event handler and redirects the controller read.
+#include "engine/engine.h"
+#include "engine/engine_state.h"
+#include "engine/hook_sites.h"
+#include "platform/address.h"
+#include "platform/cfw.h"
+#include "platform/kernel.h"
+#include "platform/mips.h"
+#include "platform/sysclib.h"
+
+namespace ambervale {
+namespace {
+
+constexpr char kImposeDriver[] = "sceImpose_Driver";
+constexpr u32 kImposePollMicroseconds = 1000;
+
+// The controller read that the impose driver imports and the engine takes over.
+constexpr char kControllerService[] = "sceController_Service";
+constexpr char kControllerLibrary[] = "sceCtrl";
+constexpr char kControllerDriverLibrary[] = "sceCtrl_driver";
+constexpr u32 kNidCtrlPeekBufferPositive = 0x3A622550;
+
+constexpr char kDefaultGameId[] = "000000000";
+
+constexpr s32 kEnginePriority = 16;
+constexpr s32 kInOutThreadStack = 0x5000;
+constexpr s32 kLoadThreadStack = 4096;
+
+// Events 0x401 and 0x400000 both lie in this group mask.
+constexpr u32 kEventMask = 0x00ffff00;
+
+void copyStateRoot(EngineState& state, const void* argument, SceSize argumentSize) {
+  state.stateRoot[0] = 0;
+  if (argument == nullptr || argumentSize == 0) return;
+  const char* text = static_cast<const char*>(argument);
+  u32 length = 0;
+  while (length < argumentSize && length + 1 < kStateRootBytes && text[length] != 0) {
+    state.stateRoot[length] = text[length];
+    ++length;
+  }
+  state.stateRoot[length] = 0;
+  char* slash = strrchr(state.stateRoot, '/');
+  if (slash != nullptr) *slash = 0;
+}
+
+void writeJump(ConsoleAddress site, CodeAddress target) {
+  u32* words = platform::toPointer<u32>(site);
+  words[0] = platform::mips::jumpTo(target);
+  words[1] = platform::mips::kNop;
+}
+
+}  // namespace
+
+int setupThread(SceSize argumentSize, void* argument) {
+  EngineState& state = engineState();
+  strcpy(state.gameId, kDefaultGameId);
+
+  state.previousStartHandler = cfwSetStartModuleHandler(platform::codeAddressOf<&OnModuleStart>());
+
+  while (sceKernelFindModuleByName(kImposeDriver) == nullptr) sceKernelDelayThread(kImposePollMicroseconds);
+
+  copyStateRoot(state, argument, argumentSize);
+
+  state.controllerStub = FindImportStub(kControllerService, kControllerLibrary, kNidCtrlPeekBufferPositive,
+                                        kImposeDriver, kControllerDriverLibrary);
+  if (state.controllerStub == 0) return sceKernelExitDeleteThread(0);
+  state.powerHookSite = FindPowerHookSite();
+  if (state.powerHookSite == 0) return sceKernelExitDeleteThread(0);
+
+  const u32* hook = platform::toPointer<u32>(state.powerHookSite);
+  state.savedHookWords[0] = hook[0];
+  state.savedHookWords[1] = hook[1];
+  state.hookContinuation = state.powerHookSite + 8;
+
+  const SceUID inOut = sceKernelCreateThread("InOutThread", &inOutThread, kEnginePriority, kInOutThreadStack, 0, nullptr);
+  if (inOut < 0) return sceKernelExitDeleteThread(0);
+  state.semaController = sceKernelCreateSema("SemaController", 0, 0, 1, nullptr);
+  if (state.semaController < 0) return sceKernelExitDeleteThread(0);
+  state.secondarySema = sceKernelCreateSema("SecondarySema", 0, 0, 1, nullptr);
+  if (state.secondarySema < 0) return sceKernelExitDeleteThread(0);
+  sceKernelStartThread(inOut, 0, nullptr);
+
+  state.loadThread = sceKernelCreateThread("load_thread", &loadThread, kEnginePriority, kLoadThreadStack, 0, nullptr);
+  if (state.loadThread < 0) return sceKernelExitDeleteThread(0);
+
+  strcpy(state.eventHandlerName, "ProcessSignals");
+  memset(&state.eventHandler, 0, sizeof state.eventHandler);
+  state.eventHandler.size = sizeof state.eventHandler;
+  state.eventHandler.name = platform::pointerToAddress(state.eventHandlerName);
+  state.eventHandler.typeMask = kEventMask;
+  state.eventHandler.handler = platform::codeAddressOf<&ProcessSignals>();
+  sceKernelRegisterSysEventHandler(&state.eventHandler);
+
+  sceKernelStartThread(state.loadThread, 0, nullptr);
+
+  writeJump(state.controllerStub, platform::codeAddressOf<&pspLsPeekButtons>());
+  FlushCaches();
+  state.hooksInstalled = 1;
+  return sceKernelExitDeleteThread(0);
+}
+
+void FlushCaches() {
+  sceKernelIcacheInvalidateAll();
+  sceKernelDcacheWritebackInvalidateAll();
+}
+
+}  // namespace ambervale

@@ -1,0 +1,49 @@
+// "ProcessSignals": sets the wake alarm when a requested suspend begins, and
+// after the resume tells the "InOutThread" what is to be done.
+#include "engine/engine.h"
+#include "engine/engine_state.h"
+#include "engine/suspend/image_header.h"
+#include "platform/address.h"
+#include "platform/kernel.h"
+#include "platform/records.h"
+
+namespace ambervale {
+namespace {
+
+// The console wakes by itself this long after a suspend that a request started.
+constexpr u64 kWakeAfterSeconds = 2;
+
+}  // namespace
+
+int ProcessSignals(int event, char*, void*, int*) {
+  EngineState& state = engineState();
+  const u32 code = static_cast<u32>(event);
+  if (code == platform::kEventSuspending) {
+    if (state.alarmState == kAlarmWanted) {
+      u64 now = 0;
+      u64 alarm = 0;
+      sceRtcGetCurrentTick(&now);
+      sceRtcTickAddSeconds(&alarm, &now, kWakeAfterSeconds);
+      sceRtcSetAlarmTick(&alarm);
+      state.alarmState = kAlarmSet;
+    }
+  } else if (code == platform::kEventResumed) {
+    state.shortcutLatch = 0;
+    if (state.routineRan) {
+      const auto* header = platform::toPointer<const suspend::ImageHeader>(suspend::kSnapshotAreaAddress);
+      if (header->marker == suspend::kMarkerRestored) {
+        // The restored memory still says a save was pending when the image was
+        // taken; the image just loaded must not be written back.
+        state.restoreSeen = 1;
+        state.savePending = 0;
+        UnassignFlash();
+        AssignFlash();
+      }
+      state.routineRan = 0;
+      sceKernelSignalSema(state.semaController, 1);
+    }
+  }
+  return 0;
+}
+
+}  // namespace ambervale

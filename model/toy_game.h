@@ -1,0 +1,48 @@
+// The game that runs while states are taken: a small user-mode program whose
+// whole state lies in main memory (and, on later models, in the top of the
+// upper memory), so that a restore of memory brings it back to the saved
+// moment exactly. Each frame it advances its counter, stirs a megabyte of its
+// "world", and draws a picture made only from that state into one of two
+// frame buffers, which it then shows.
+#pragma once
+#include "platform/types.h"
+
+namespace model {
+
+class Console;
+
+class ToyGame {
+ public:
+  explicit ToyGame(Console& console);
+  ~ToyGame();
+
+  // Starts "sceKernelLibrary" (every start-module handler sees it) and then
+  // the game's threads, from a loader thread; the next run carries it out.
+  void start();
+  bool started() const { return started_; }
+
+  // What the game's memory says now; 0 before the game has set itself up.
+  u32 frameCounter() const;
+  ConsoleAddress stateAddress() const { return state_; }
+  ConsoleAddress worldAddress() const { return world_; }
+  ConsoleAddress extraAddress() const { return extra_; }
+  u32 worldBytes() const;
+  // The frame buffer the game showed last, as it set it.
+  ConsoleAddress shownFrameBuffer() const;
+  s32 pixelFormat() const;
+  // A digest of everything the game keeps, to compare moments.
+  u64 stateDigest() const;
+  // The picture the game draws for its current state, as a digest of the
+  // shown frame buffer's 480 x 272 visible pixels.
+  u64 shownPictureDigest() const;
+
+ private:
+  friend struct ToyGameThreads;
+  Console& console_;
+  bool started_ = false;
+  ConsoleAddress state_ = 0;
+  ConsoleAddress world_ = 0;
+  ConsoleAddress extra_ = 0;
+};
+
+}  // namespace model
