@@ -1,0 +1,261 @@
+// The console's kernel objects on one simulated CPU: threads, semaphores and the
+// virtual clock.
+//
+// Every simulated thread is a host thread, but exactly one of them runs at a
+// time: a baton (one mutex, one condition variable per thread) passes between
+// them. The highest-priority ready thread runs (a lower number first, first in
+// first out among equals); switches happen only inside kernel calls, and a call
+// that makes a thread of strictly higher priority ready (signal, wake-up,
+// start, resume, priority change) switches to it at once. A thread made ready
+// never preempts a running thread of the same priority. Whenever the running
+// thread gives up the CPU the baton goes back to the run loop, which picks the
+// next thread, so the interleaving depends on nothing but the scenario.
+//
+// The clock counts microseconds since boot and moves only when no thread is
+// ready: it then jumps to the next timed event (a delay, a semaphore time-out,
+// a vertical blank someone waits for, the alarm of a suspended console).
+//
+// Runs, from the test's own thread (never from a simulated one):
+//  - runFor(us) runs until the clock has reached now + us with no thread ready.
+//    Threads made ready by events at exactly the target time run too, so
+//    runFor(0) runs every ready thread until all of them wait. A console with
+//    nothing left to do (every thread waiting, no timed event) idles: the
+//    clock jumps to the target and runFor returns, as the console's own idle
+//    thread would let it.
+//  - runUntil(done, maxUs) tests `done` before the first switch and after every
+//    switch and clock step; it returns true as soon as `done` holds, and false
+//    when the clock reaches now + maxUs first (describeThreads() tells a test
+//    why). It ends the run with model::fail, naming every thread and what it
+//    waits on, only on a true deadlock: the console is awake, no thread is
+//    ready and no timed event is left, so `done` can never come true.
+//
+// Module code reaches all of this through the ThreadManForKernel functions
+// (threadman.cpp); model code uses the C++ interface below. A kernel call that
+// would block fails the run, naming the call, when it comes from the test's
+// thread.
+#pragma once
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/kernel.h"
+#include "platform/records.h"
+#include "platform/types.h"
+
+namespace model {
+
+class Console;
+struct SimThread;
+struct SimSemaphore;
+class StackPool;
+
+// Thrown inside a simulated thread to unwind its host thread: by
+// sceKernelExitDeleteThread in the thread itself, and in a waiting thread that
+// sceKernelTerminateDeleteThread or Scheduler::shutdown ends. It passes through
+// module code (built without exceptions but with unwind tables) and is caught
+// only at the host thread's top; code in between must never swallow it.
+struct ThreadExit {};
+
+// waitType values of the thread status record.
+inline constexpr s32 kWaitTypeNone = 0;
+inline constexpr s32 kWaitTypeSleep = 1;
+inline constexpr s32 kWaitTypeDelay = 2;
+inline constexpr s32 kWaitTypeSemaphore = 3;
+inline constexpr s32 kWaitTypeVblank = 0x20;  // the display driver's own wait
+inline constexpr s32 kWaitTypeModel = 0x21;   // a wait of a model service (power, drivers)
+
+// sceKernelGetThreadmanIdList kind for semaphores (threads are platform::kIdListThreads).
+inline constexpr s32 kIdListSemaphores = 2;
+
+// Priorities the kernel accepts; a lower number runs first.
+inline constexpr s32 kHighestPriority = 1;
+inline constexpr s32 kLowestPriority = 126;
+// The smallest stack sceKernelCreateThread takes, and the default for model threads.
+inline constexpr s32 kMinimumStackSize = 0x200;
+inline constexpr u32 kModelThreadStackSize = 0x2000;
+// Simulated memory for every thread's stack (and the argument block the kernel
+// copies to its top), taken once from the model's kernel area.
+inline constexpr u32 kThreadStackPoolSize = 0x40000;
+
+// One context switch, for tests of the interleaving.
+struct SwitchRecord {
+  u64 time;
+  SceUID thread;
+  bool operator==(const SwitchRecord&) const = default;
+};
+
+// What a model service blocks its thread on (see Scheduler::wait).
+struct ModelWait {
+  std::string what;            // for reports: "a suspend request", "vertical blank"
+  std::optional<u64> until;    // the clock time that ends the wait, if any
+  bool idle = false;           // a service waiting for work: shown as such in reports
+  s32 waitType = kWaitTypeModel;
+  bool whileHeld = false;      // allowed inside holdSwitches (the console's own sleep)
+};
+enum class WaitEnd { kReleased, kTimeReached };
+
+// A thread as a test or model code sees it.
+struct ThreadSnapshot {
+  SceUID id;
+  std::string name;
+  u32 attribute;
+  s32 priority;
+  u32 status;            // platform::ThreadState bits, as the status record gives them
+  std::string waitingOn; // empty unless waiting
+  s32 wakeupCount;
+  s32 exitStatus;
+};
+
+// A thread's stack in simulated memory; the argument block sits at its top.
+struct StackArea {
+  ConsoleAddress base = 0;
+  u32 size = 0;
+  ConsoleAddress stackPointer = 0;  // below the argument block, 16-byte aligned
+};
+
+class Scheduler {
+ public:
+  explicit Scheduler(Console& console);
+  ~Scheduler();
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+  // ---- Runs (the test's thread) --------------------------------------------
+  void runFor(u64 microseconds);
+  bool runUntil(const std::function<bool()>& done, u64 maxMicroseconds);
+  u64 now() const;
+  // Ends every simulated thread (unwinding the blocked ones) and joins every
+  // host thread. Console's destructor calls it first; later runs fail.
+  void shutdown();
+
+  // ---- Threads for model code (usable before the first run) ---------------
+  // The body runs in a simulated thread once it is started; returning from it
+  // leaves the thread dormant with the result as its exit status.
+  SceUID createThread(const std::string& name, s32 priority, u32 attribute,
+                      std::function<int()> body, u32 stackSize = kModelThreadStackSize);
+  s32 startThread(SceUID thread, SceSize argumentSize = 0, const void* argument = nullptr);
+
+  // ---- The kernel's thread calls (threadman.cpp forwards to these) ---------
+  SceUID createKernelThread(const char* name, SceKernelThreadEntry entry, s32 priority,
+                            s32 stackSize, u32 attribute);
+  s32 exitDeleteThread(s32 status);
+  s32 terminateDeleteThread(SceUID thread);
+  s32 delayThread(u32 microseconds);
+  s32 sleepThread();
+  s32 wakeupThread(SceUID thread);
+  SceUID currentThreadId() const;
+  s32 changeThreadPriority(SceUID thread, s32 priority);
+  s32 suspendThread(SceUID thread);
+  s32 resumeThread(SceUID thread);
+  s32 referThreadStatus(SceUID thread, platform::ThreadStatus* status) const;
+  s32 idList(s32 kind, SceUID* ids, s32 capacity, s32* count) const;
+  SceUID createSemaphore(const char* name, u32 attribute, s32 initial, s32 maximum);
+  s32 deleteSemaphore(SceUID semaphore);
+  s32 signalSemaphore(SceUID semaphore, s32 count);
+  s32 waitSemaphore(SceUID semaphore, s32 count, SceUInt* timeout);
+
+  // ---- Waits of model services ----------------------------------------------
+  // Blocks the calling simulated thread until release() or the wait's time;
+  // `call` names the service call in a failure (from the test's thread, or
+  // inside a hold unless the wait allows it).
+  WaitEnd wait(const ModelWait& wait, const char* call);
+  // Ends a model wait; false when the thread is not in one.
+  bool release(SceUID thread);
+  // Moves the time that ends a model wait; false when the thread is not in one.
+  bool setWaitDeadline(SceUID thread, std::optional<u64> until);
+
+  // ---- The power service's exclusive sections --------------------------------
+  // While the running thread holds the switches no other thread runs: threads
+  // still become ready (and timed events fire) but wait until the release,
+  // which then switches to a higher-priority thread. A blocking kernel call of
+  // the holder fails the run. Nested holds count.
+  void holdSwitches();
+  void releaseSwitches();
+  // The console sleeps (shown in reports; a run never calls it a deadlock).
+  void setConsoleAsleep(bool asleep);
+  bool consoleAsleep() const;
+  // Standby: no thread runs again; a simulated caller never returns.
+  void powerOff();
+  bool poweredOff() const;
+
+  // ---- Inspection -------------------------------------------------------------
+  bool inSimulatedThread() const;
+  std::vector<ThreadSnapshot> threads() const;
+  std::optional<ThreadSnapshot> thread(SceUID thread) const;
+  // The first thread (by creation) with that name, or kUnknownThread.
+  SceUID findThread(const std::string& name) const;
+  SceUID findSemaphore(const std::string& name) const;
+  std::optional<s32> semaphoreCount(SceUID semaphore) const;
+  // The running thread's stack, for code that runs on the emulated CPU.
+  std::optional<StackArea> currentStack() const;
+  std::optional<StackArea> stackOf(SceUID thread) const;
+  // Every thread: name, id, priority, status and what it waits on.
+  std::string describeThreads() const;
+  // Records every switch (time and thread) from now on.
+  void recordSwitches(bool on);
+  std::vector<SwitchRecord> switches() const;
+
+ private:
+  using Lock = std::unique_lock<std::mutex>;
+
+  // Run loop and baton.
+  bool run(u64 target, const std::function<bool()>* done);
+  void handBaton(SimThread& next, Lock& lock);
+  void switchAway(SimThread& me, Lock& lock);
+  void preemptIfNeeded(Lock& lock);
+  void hostMain(SimThread* thread);
+  void launchHost(SimThread& thread);
+  // Scheduling state.
+  SimThread* pickNext() const;
+  SimThread* self() const;
+  SimThread& selfForBlockingCall(const char* call) const;
+  void makeReady(SimThread& thread);
+  void finishWait(SimThread& thread, s32 result, bool timedOut);
+  s32 block(SimThread& me, Lock& lock, s32 waitType, SceUID waitId, std::optional<u64> until);
+  std::optional<u64> nextDeadline() const;
+  void fireDue();
+  void handOver(SimSemaphore& semaphore);
+  void removeFromWaits(SimThread& thread);
+  // Objects.
+  SimThread* findThreadLocked(SceUID id) const;
+  SimSemaphore* findSemaphoreLocked(SceUID id) const;
+  SceUID newId();
+  s32 createLocked(const std::string& name, s32 priority, s32 stackSize, u32 attribute,
+                   std::function<int(SceSize, void*)> body);
+  void retire(SimThread& thread);
+  void reapFinished();
+  // Reports.
+  u32 statusBits(const SimThread& thread) const;
+  std::string waitDescription(const SimThread& thread) const;
+  ThreadSnapshot snapshot(const SimThread& thread) const;
+  std::string describeLocked() const;
+
+  Console& console_;
+  mutable std::mutex mutex_;
+  std::condition_variable driverWake_;
+  // Who holds the baton: a thread's id, or kDriver (the run loop / test thread).
+  SceUID holder_;
+  bool running_ = false;
+  bool shutDown_ = false;
+  u64 clock_ = 0;
+  s64 seq_ = 0;       // ready and wait order among equals
+  s64 frontSeq_ = 0;  // preempted threads go before their equals
+  SceUID nextId_;
+  std::map<SceUID, std::unique_ptr<SimThread>> threads_;
+  std::vector<std::unique_ptr<SimThread>> retired_;  // deleted, host thread not yet joined
+  std::map<SceUID, std::unique_ptr<SimSemaphore>> semaphores_;
+  std::unique_ptr<StackPool> stacks_;
+  SceUID holdOwner_ = 0;
+  u32 holdDepth_ = 0;
+  bool asleep_ = false;
+  bool off_ = false;
+  bool recordSwitches_ = false;
+  std::vector<SwitchRecord> switches_;
+};
+
+}  // namespace model
