@@ -1,0 +1,83 @@
+// The display and sceDisplay_driver.
+#include "model/display.h"
+
+#include "model/console.h"
+#include "model/memory.h"
+#include "model/scheduler.h"
+#include "model/scheduler_errors.h"
+#include "platform/kernel.h"
+
+namespace model {
+
+Display::Display(Console& console) : console_(console) {}
+
+Display::~Display() = default;
+
+s32 Display::getMode(s32* mode, s32* width, s32* height) const {
+  if (mode != nullptr) *mode = kDisplayMode;
+  if (width != nullptr) *width = kDisplayWidth;
+  if (height != nullptr) *height = kDisplayHeight;
+  return 0;
+}
+
+s32 Display::getFrameBuffer(void** topAddress, s32* bufferWidth, s32* pixelFormat, s32) const {
+  if (topAddress != nullptr) {
+    *topAddress = frameBuffer_.topAddress == 0 ? nullptr
+                                               : console_.memory().bytes(frameBuffer_.topAddress);
+  }
+  if (bufferWidth != nullptr) *bufferWidth = frameBuffer_.bufferWidth;
+  if (pixelFormat != nullptr) *pixelFormat = frameBuffer_.pixelFormat;
+  return 0;
+}
+
+s32 Display::waitVblankStart() {
+  Scheduler& scheduler = console_.scheduler();
+  ModelWait wait;
+  wait.what = "the vertical blank";
+  wait.until = nextVblankAfter(scheduler.now());
+  wait.waitType = kWaitTypeVblank;
+  scheduler.wait(wait, "sceDisplayWaitVblankStart");
+  return 0;
+}
+
+s32 Display::setFrameBuffer(u32 firstArgument, ConsoleAddress topAddress, s32 bufferWidth,
+                            s32 pixelFormat, s32 sync) {
+  if (pixelFormat < kPixel5650 || pixelFormat > kPixel8888) return error::kInvalidPixelFormat;
+  if (bufferWidth < 1 || bufferWidth > kMaxBufferWidth) return error::kInvalidBufferWidth;
+  if (topAddress != 0) {
+    // Every line the display scans must lie in memory.
+    console_.memory().bytes(topAddress, static_cast<u32>(bufferWidth) *
+                                            static_cast<u32>(kDisplayHeight) *
+                                            bytesPerPixel(pixelFormat));
+  }
+  frameBuffer_ = {topAddress, bufferWidth, pixelFormat};
+  lastFirst_ = firstArgument;
+  lastSync_ = sync;
+  ++sets_;
+  return 0;
+}
+
+u64 Display::vblankCount() const { return console_.scheduler().now() / kVblankPeriodUs; }
+
+s32 displaySetFrameBuffer(u32 firstArgument, u32 topAddress, s32 bufferWidth, s32 pixelFormat,
+                          s32 sync) {
+  return Console::current().display().setFrameBuffer(firstArgument, topAddress, bufferWidth,
+                                                     pixelFormat, sync);
+}
+
+}  // namespace model
+
+extern "C" {
+
+s32 sceDisplayGetMode(s32* mode, s32* width, s32* height) {
+  return model::Console::current().display().getMode(mode, width, height);
+}
+
+s32 sceDisplayGetFrameBuf(void** topAddress, s32* bufferWidth, s32* pixelFormat, s32 sync) {
+  return model::Console::current().display().getFrameBuffer(topAddress, bufferWidth, pixelFormat,
+                                                            sync);
+}
+
+s32 sceDisplayWaitVblankStart() { return model::Console::current().display().waitVblankStart(); }
+
+}  // extern "C"
