@@ -2,6 +2,7 @@
 
 #include "platform/address.h"
 #include "platform/cfw.h"
+#include "platform/memory_map.h"
 #include "platform/kernel.h"
 #include "platform/mips.h"
 #include "platform/records.h"
