@@ -1,31 +1,39 @@
 // Byte access of the block codec, shared by its compressor and expander.
-// Words are assembled from bytes: legal at any alignment on the console's CPU,
-// which has no unaligned loads in C, and merged into single loads and stores
-// by the host compiler, so the same code serves both without library calls.
+// Words are read and written through a type that the compiler knows to be
+// unaligned: on the console's CPU, which has no unaligned plain loads, that
+// is the MIPS I lwl/lwr and swl/swr pairs; on the host a plain move. Words
+// assembled from single bytes were tried first: the host compiler merges such
+// loads but leaves the stores as four byte stores, and a word load of bytes
+// just stored one at a time stalls, which cost overlapping copies a factor
+// of four. No library call is involved either way.
 #pragma once
 #include "platform/types.h"
 
 namespace ambervale::codec::bytes {
 
+// A 32-bit word at any address, allowed to alias bytes of any type.
+using UnalignedWord = u32 __attribute__((aligned(1), may_alias));
+
 inline u32 load32(const u8* p) {
-  return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
-         static_cast<u32>(p[3]) << 24;
+  return *reinterpret_cast<const UnalignedWord*>(p);
 }
 
 inline void store32(u8* p, u32 value) {
-  p[0] = static_cast<u8>(value);
-  p[1] = static_cast<u8>(value >> 8);
-  p[2] = static_cast<u8>(value >> 16);
-  p[3] = static_cast<u8>(value >> 24);
+  *reinterpret_cast<UnalignedWord*>(p) = value;
 }
 
-// Eight bytes from `from` to `to`, the first word before the second: a source
-// at least 8 bytes behind the destination gives the forward-copy meaning.
+// Four bytes from `from` to `to`.
+inline void copy4(u8* to, const u8* from) {
+  store32(to, load32(from));
+}
+
+// Eight bytes from `from` to `to`, the first word stored before the second is
+// read: a source at least 4 bytes behind the destination gives the
+// forward-copy meaning. (That order also keeps the host compiler from fusing
+// the two stores into one assembled 64-bit store, which is slower.)
 inline void copy8(u8* to, const u8* from) {
-  const u32 low = load32(from);
-  const u32 high = load32(from + 4);
-  store32(to, low);
-  store32(to + 4, high);
+  copy4(to, from);
+  copy4(to + 4, from + 4);
 }
 
 // Exactly `count` bytes, one at a time, forward: the meaning of an

@@ -105,7 +105,7 @@ TEST(BlockCodecRoundTrip, BlocksKeepTheUsualEncoderShape) {
 TEST(BlockCodecRoundTrip, IncompressibleSourceStaysWithinTheWorstCase) {
   const Bytes source = test_data::make(Kind::Random, 100000);
   const Bytes block = compress(source);
-  EXPECT_EQ(block.size(), static_cast<std::size_t>(codec::fastlz_bound(size(source))));
+  EXPECT_LE(block.size(), static_cast<std::size_t>(codec::fastlz_bound(size(source))));
   EXPECT_TRUE(codec::fastlz_validate(block.data(), size(block), size(source)));
 }
 

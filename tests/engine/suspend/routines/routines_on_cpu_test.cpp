@@ -1,0 +1,186 @@
+// The real routine images, as the cross compiler built them, run at their
+// window on the model's emulated CPU over the console's full memory map.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/suspend/block_codec.h"
+#include "engine/suspend/console_image_memory.h"
+#include "engine/suspend/image_header.h"
+#include "engine/suspend/suspend_images.h"
+#include "model/config.h"
+#include "model/console.h"
+#include "model/cpu.h"
+#include "model/memory.h"
+#include "model/memory_layout.h"
+#include "platform/host_cpu.h"
+#include "tests/engine/suspend/routines/cpu_fixture.h"
+#include "tests/engine/suspend/test_data.h"
+
+namespace {
+
+using namespace ambervale::suspend;
+using platform::host::CpuRegisters;
+using namespace routines_test;
+
+// The console's Config: bits 8..6 and 11..9 both 2, a 16 KiB data cache and a
+// 16 KiB instruction cache. The write-back then walks 0x800 << 2 = 8 KiB of
+// index (both ways of each), the invalidation 0x1000 << 2 = 16 KiB.
+constexpr u32 kConsoleConfig = (2u << 9) | (2u << 6);
+constexpr u32 kDataWalkBytes = 0x2000;
+constexpr u32 kInvalidateWalkBytes = 0x4000;
+constexpr u32 kCacheLine = 0x40;
+
+// TagLo/TagHi bit 20: the line is dirty. With tag bits 0x44000 the line's
+// address (tag << 13) | index is 0x88000000 + index (bit 20 shifts out).
+constexpr u32 kTagDirty = 1u << 20;
+constexpr u32 kTagOfMainMemory = 0x44000;
+
+TEST_F(RoutinesOnCpu, SnapshotBuildsTheImageAndReturnsWithTheCallersRegisters) {
+  fillCompressible(1);
+  const std::vector<u8> block1 = captured(kBlock1Range, kBlock1RangeLength);
+  const std::vector<u8> block2 = captured(kBlock2Range, kBlock2RangeLength);
+
+  CpuRegisters registers = callRegisters();
+  runSnapshot(registers);
+
+  // Back at the caller, with sp, ra and every callee-saved register as they came.
+  EXPECT_EQ(registers.pc, model::layout::kReturnSentinel);
+  EXPECT_EQ(registers.gpr[platform::host::kSp], kCallerStack);
+  for (int reg = platform::host::kS0; reg <= 23; ++reg) {
+    EXPECT_EQ(registers.gpr[reg], calleeSavedValue(reg)) << "s" << reg - platform::host::kS0;
+  }
+  EXPECT_EQ(registers.gpr[30], calleeSavedValue(30));
+
+  const ImageHeader& h = header();
+  EXPECT_EQ(h.magicA, kMagicA);
+  EXPECT_EQ(h.magicB, kMagicB);
+  EXPECT_EQ(h.marker, kMarkerSnapshot);
+  EXPECT_EQ(h.block1Offset, 0x100u);
+  EXPECT_EQ(h.block2Offset, (h.block1Length & ~0xfu) + 0x110);
+  EXPECT_EQ(h.savedArgument, kRecordAddress);
+  EXPECT_EQ(h.savedReturn, kSavedReturn);
+  EXPECT_EQ(h.savedContinuation, continuationAddress());
+  EXPECT_EQ(std::memcmp(h.savedRecord, recordAtSave().data(), kSavedRecordBytes), 0);
+  EXPECT_LE(h.block2Offset + h.block2Length, kImageLimit);
+  const u8* image = imageBytes();
+  EXPECT_TRUE(std::all_of(image + 0x80, image + 0x100, [](u8 b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(image + 0x100 + h.block1Length, image + h.block2Offset,
+                          [](u8 b) { return b == 0; }));
+
+  EXPECT_EQ(expand(h.block1Offset, h.block1Length, kBlock1RangeLength), block1);
+  EXPECT_EQ(expand(h.block2Offset, h.block2Length, kBlock2RangeLength), block2);
+}
+
+TEST_F(RoutinesOnCpu, RestorePutsTheImageBackAndGoesOnInTheRecordedContext) {
+  fillCompressible(2);
+  CpuRegisters snapshot = callRegisters();
+  runSnapshot(snapshot);
+  const std::vector<u8> block1 = captured(kBlock1Range, kBlock1RangeLength);
+  const std::vector<u8> block2 = captured(kBlock2Range, kBlock2RangeLength);
+  const std::vector<u8> record = recordAtSave();
+
+  // The machine goes on: memory and the record change.
+  fillCompressible(3);
+  changeRecord();
+  ASSERT_NE(captured(kBlock1Range, kBlock1RangeLength), block1);
+  ASSERT_NE(captured(kBlock2Range, kBlock2RangeLength), block2);
+
+  // Two dirty lines: way 0 of index 0x40 and way 1 of index 0x80. The first
+  // cache instruction must come after both blocks are back.
+  bool memoryBackAtFirstCacheOp = false;
+  bool sawCacheOp = false;
+  console().cpu().setConfigRegister(kConsoleConfig);
+  console().cpu().setCacheHook([&](u32 operation, ConsoleAddress address) {
+    if (!sawCacheOp) {
+      sawCacheOp = true;
+      memoryBackAtFirstCacheOp = captured(kBlock1Range, kBlock1RangeLength) == block1 &&
+                                 captured(kBlock2Range, kBlock2RangeLength) == block2;
+    }
+    if (operation == 0x10) {
+      const u32 tagLo = address == 0x40 ? (kTagDirty | kTagOfMainMemory) : kTagOfMainMemory;
+      const u32 tagHi = address == 0x80 ? (kTagDirty | (kTagOfMainMemory + 1)) : 0;
+      console().cpu().setTagRegisters(tagLo, tagHi);
+    }
+  });
+  console().cpu().recordCoprocessor(true);
+
+  CpuRegisters restore = callRegisters();
+  runRestore(restore);
+
+  // Memory and the record as they were at the snapshot; the marker says a
+  // restore happened.
+  EXPECT_EQ(captured(kBlock1Range, kBlock1RangeLength), block1);
+  EXPECT_EQ(captured(kBlock2Range, kBlock2RangeLength), block2);
+  EXPECT_EQ(recordNow(), record);
+  EXPECT_EQ(header().marker, kMarkerRestored);
+  EXPECT_TRUE(memoryBackAtFirstCacheOp);
+
+  // The continuation ran with the saved a0 and ra, after the two replayed
+  // instructions: sp lowered by 16 and ra stored at sp + 4.
+  const Continuation& c = continuation();
+  ASSERT_TRUE(c.reached);
+  EXPECT_EQ(c.registers.gpr[platform::host::kA0], kRecordAddress);
+  EXPECT_EQ(c.registers.gpr[platform::host::kRa], kSavedReturn);
+  EXPECT_EQ(c.registers.gpr[platform::host::kSp], kCallerStack - 16);
+  EXPECT_EQ(c.wordAtSpPlus4, kSavedReturn);
+
+  // The walks: index loads over 8 KiB, write-backs of exactly the two dirty
+  // lines, zero tags, then both store-tag operations over 16 KiB; nothing else.
+  std::vector<model::CoprocessorEvent> expected;
+  using Kind = model::CoprocessorEvent::Kind;
+  const auto cacheOp = [](u32 operation, u32 address) {
+    return model::CoprocessorEvent{Kind::kCache, 0, operation, address, 0};
+  };
+  const auto move = [](Kind kind, u32 value) { return model::CoprocessorEvent{kind, 0, 0, 0, value}; };
+  expected.push_back(move(Kind::kReadConfig, kConsoleConfig));
+  for (u32 index = 0; index < kDataWalkBytes; index += kCacheLine) {
+    const u32 tagLo = index == 0x40 ? (kTagDirty | kTagOfMainMemory) : kTagOfMainMemory;
+    const u32 tagHi = index == 0x80 ? (kTagDirty | (kTagOfMainMemory + 1)) : 0;
+    expected.push_back(cacheOp(0x10, index));
+    expected.push_back(move(Kind::kReadTagLo, tagLo));
+    expected.push_back(move(Kind::kReadTagHi, tagHi));
+    if (index == 0x40) expected.push_back(cacheOp(0x1a, 0x88000000 | index));
+    if (index == 0x80) expected.push_back(cacheOp(0x1a, 0x88002000 | index));
+  }
+  expected.push_back(move(Kind::kReadConfig, kConsoleConfig));
+  expected.push_back(move(Kind::kWriteTagLo, 0));
+  expected.push_back(move(Kind::kWriteTagHi, 0));
+  for (u32 index = 0; index < kInvalidateWalkBytes; index += kCacheLine) {
+    expected.push_back(cacheOp(0x01, index));
+    expected.push_back(cacheOp(0x03, index));
+  }
+  std::vector<model::CoprocessorEvent> seen = console().cpu().coprocessorEvents();
+  for (model::CoprocessorEvent& event : seen) {
+    EXPECT_GE(event.pc, kRoutineWindow);
+    EXPECT_LT(event.pc, kRoutineWindow + kRestoreRoutineLength);
+    event.pc = 0;
+  }
+  EXPECT_EQ(seen, expected);
+}
+
+// One run at full size over memory like a game's (code, textures, text, some
+// incompressible pages, zeros): every byte of both ranges comes back.
+TEST_F(RoutinesOnCpu, GameLikeMemoryComesBackWholeAfterASnapshotAndARestore) {
+  fillWith(test_data::make(test_data::Kind::GameLike, 0x00800000, 4));
+  const std::vector<u8> block1 = captured(kBlock1Range, kBlock1RangeLength);
+  const std::vector<u8> block2 = captured(kBlock2Range, kBlock2RangeLength);
+  CpuRegisters snapshot = callRegisters();
+  runSnapshot(snapshot);
+  const ImageHeader& h = header();
+  ASSERT_EQ(h.magicA, kMagicA);
+  ASSERT_EQ(h.magicB, kMagicB);
+  EXPECT_EQ(expand(h.block1Offset, h.block1Length, kBlock1RangeLength), block1);
+  EXPECT_EQ(expand(h.block2Offset, h.block2Length, kBlock2RangeLength), block2);
+
+  fillCompressible(5);
+  CpuRegisters restore = callRegisters();
+  runRestore(restore);
+  EXPECT_TRUE(continuation().reached);
+  EXPECT_EQ(captured(kBlock1Range, kBlock1RangeLength), block1);
+  EXPECT_EQ(captured(kBlock2Range, kBlock2RangeLength), block2);
+}
+
+}  // namespace
