@@ -48,9 +48,13 @@ class PowerTest : public ::testing::Test {
     return record;
   }
 
-  std::vector<std::string> powerLog() {
+  // The power service's log; without the calls of the hookable function (the
+  // console's own power service sets one) unless a test asks for them.
+  std::vector<std::string> powerLog(bool withHook = false) {
     std::vector<std::string> lines;
-    for (const PowerEvent& e : console_.power().events()) lines.push_back(describe(e));
+    for (const PowerEvent& e : console_.power().events()) {
+      if (withHook || e.kind != PowerEventKind::kHookCalled) lines.push_back(describe(e));
+    }
     return lines;
   }
 

@@ -78,7 +78,7 @@ TEST_F(PowerTest, ARequestedSuspendRunsItsStepsInOrderAndTheAlarmWakesIt) {
                           "2001000 resume handler event 0x400000 \"resume\"", "2001000 bystander"));
   char hookLine[48];
   std::snprintf(hookLine, sizeof hookLine, "1000 us hook called at 0x%08x", hook);
-  EXPECT_THAT(powerLog(), ElementsAre("0 us suspend requested", "1000 us event 0x00000401",
+  EXPECT_THAT(powerLog(true), ElementsAre("0 us suspend requested", "1000 us event 0x00000401",
                                       hookLine, "1000 us asleep", "2001000 us woken by the alarm",
                                       "2001000 us event 0x00400000"));
   EXPECT_FALSE(power().alarm().has_value());  // cleared when it fired
