@@ -1,0 +1,290 @@
+#include "model/cpu.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "model/console.h"
+#include "model/cpu_emulator.h"
+#include "model/cpu_host_code.h"
+#include "model/fail.h"
+#include "model/memory.h"
+#include "model/memory_layout.h"
+#include "platform/address.h"
+#include "platform/mips.h"
+
+namespace model {
+namespace {
+
+using platform::host::CpuRegister;
+
+// Where a late registration writes its stub: the memory of the console that
+// is running, if any.
+Memory* liveMemory = nullptr;
+
+// Written jumps that lead only to further jumps this many times are a loop.
+constexpr u32 kMaxJumpHops = 4096;
+// The argument save area a callee may use above its stack pointer (o32).
+constexpr u32 kArgumentArea = 16;
+constexpr u32 kStackAlignment = 16;
+// A nested call keeps at least this much of the thread's stack below it.
+constexpr u32 kStackReserve = 256;
+constexpr int kMaxArguments = 8;
+constexpr CpuRegister kArgumentRegisters[kMaxArguments] = {
+    platform::host::kA0, platform::host::kA1, platform::host::kA2, platform::host::kA3,
+    platform::host::kT0, platform::host::kT1, platform::host::kT2, platform::host::kT3};
+
+std::string hex(u32 value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08x", value);
+  return text;
+}
+
+void writeStub(Memory& memory, u32 index) {
+  const auto words = host_code::stubWords(index);
+  for (u32 i = 0; i < words.size(); ++i) memory.write32(host_code::addressOf(index) + 4 * i, words[i]);
+}
+
+// "static const char* ...::name() [with ... Function = sceIoOpen]" -> "sceIoOpen"
+std::string shortName(const char* pretty) {
+  const std::string text = pretty;
+  const std::size_t equals = text.rfind(" = ");
+  const std::size_t end = text.rfind(']');
+  if (equals == std::string::npos || end == std::string::npos || end < equals) return text;
+  return text.substr(equals + 3, end - equals - 3);
+}
+
+}  // namespace
+
+namespace host_code {
+void writeLateStub(u32 index) {
+  if (liveMemory != nullptr) writeStub(*liveMemory, index);
+}
+}  // namespace host_code
+
+// The calls a host thread is inside, innermost last, and the emulated stack
+// it holds while it is inside any.
+struct Cpu::ThreadCalls {
+  std::vector<Registers*> active;
+  ConsoleAddress stackTop = 0;
+};
+
+// One level of a thread's calls, left however the level ends (a simulated
+// thread that is ended unwinds through here).
+class Cpu::ActiveCall {
+ public:
+  ActiveCall(Cpu& cpu, ThreadCalls& calls, Registers& registers) : cpu_(cpu), calls_(calls) {
+    calls_.active.push_back(&registers);
+  }
+  ~ActiveCall() {
+    calls_.active.pop_back();
+    if (calls_.active.empty() && calls_.stackTop != 0) {
+      cpu_.returnStack(calls_.stackTop);
+      calls_.stackTop = 0;
+    }
+  }
+  ActiveCall(const ActiveCall&) = delete;
+  ActiveCall& operator=(const ActiveCall&) = delete;
+
+ private:
+  Cpu& cpu_;
+  ThreadCalls& calls_;
+};
+
+Cpu::Cpu(Console& console)
+    : memory_(console.memory()), emulator_(std::make_unique<Emulator>(memory_)) {
+  if (liveMemory != nullptr) fail("a second CPU was made while one runs");
+  writeStubs();
+  liveMemory = &memory_;
+}
+
+Cpu::~Cpu() { liveMemory = nullptr; }
+
+void Cpu::writeStubs() {
+  for (u32 i = 0; i < host_code::count(); ++i) writeStub(memory_, i);
+}
+
+bool Cpu::isHostCode(ConsoleAddress address) {
+  u32 offset = 0;
+  return host_code::offsetInArea(address, offset);
+}
+
+std::string Cpu::hostFunctionName(CodeAddress code) {
+  u32 offset = 0;
+  if (!host_code::offsetInArea(code, offset) || offset % layout::kHostCodeStubBytes != 0 ||
+      offset / layout::kHostCodeStubBytes >= host_code::count()) {
+    return "";
+  }
+  return shortName(host_code::entry(offset / layout::kHostCodeStubBytes).name);
+}
+
+Cpu::ThreadCalls& Cpu::threadCalls() {
+  std::lock_guard<std::mutex> lock(threadsMutex_);
+  std::unique_ptr<ThreadCalls>& calls = threads_[std::this_thread::get_id()];
+  if (!calls) calls = std::make_unique<ThreadCalls>();
+  return *calls;
+}
+
+ConsoleAddress Cpu::takeStack() {
+  std::lock_guard<std::mutex> lock(threadsMutex_);
+  if (!freeStacks_.empty()) {
+    const ConsoleAddress top = freeStacks_.back();
+    freeStacks_.pop_back();
+    return top;
+  }
+  return memory_.reserve(kEmulatedStackSize, kStackAlignment, "an emulated stack") + kEmulatedStackSize;
+}
+
+void Cpu::returnStack(ConsoleAddress top) {
+  std::lock_guard<std::mutex> lock(threadsMutex_);
+  freeStacks_.push_back(top);
+}
+
+u32 Cpu::call(CodeAddress code, const u32* arguments, int count) {
+  if (count < 0 || count > kMaxArguments || (count > 0 && arguments == nullptr)) {
+    fail("call of code at " + hex(code) + " with " + std::to_string(count) +
+         " arguments; the console passes at most eight in registers");
+  }
+  ThreadCalls& calls = threadCalls();
+  Registers registers{};
+  if (calls.active.empty()) {
+    // Held until this thread's outermost call returns (ActiveCall).
+    calls.stackTop = takeStack();
+    registers.gpr[platform::host::kSp] = calls.stackTop - kArgumentArea;
+  } else {
+    // Called back from a host function or a register function: below the
+    // emulated stack pointer of the code that called it.
+    const Registers& outer = *calls.active.back();
+    const u32 sp = (outer.gpr[platform::host::kSp] & ~(kStackAlignment - 1)) - kArgumentArea;
+    const u32 bottom = calls.stackTop - kEmulatedStackSize;
+    if (calls.stackTop != 0 && outer.gpr[platform::host::kSp] <= calls.stackTop &&
+        outer.gpr[platform::host::kSp] > bottom && sp < bottom + kStackReserve) {
+      fail("the emulated stack of this thread is exhausted (sp " + hex(sp) + ", stack " +
+           hex(bottom) + "-" + hex(calls.stackTop) + ") calling " + hex(code));
+    }
+    registers.gpr[platform::host::kSp] = sp;
+    registers.gpr[platform::host::kGp] = outer.gpr[platform::host::kGp];
+  }
+  for (int i = 0; i < count; ++i) registers.gpr[kArgumentRegisters[i]] = arguments[i];
+  registers.gpr[platform::host::kRa] = layout::kReturnSentinel;
+  registers.pc = code;
+  run(registers);
+  return registers.gpr[platform::host::kV0];
+}
+
+void Cpu::run(Registers& registers) {
+  ThreadCalls& calls = threadCalls();
+  // Host code may have written instructions since this thread last ran any.
+  bool fresh = calls.active.empty();
+  ActiveCall active(*this, calls, registers);
+  u32 hops = 0;
+  while (registers.pc != layout::kReturnSentinel) {
+    if (isHostCode(registers.pc)) {
+      callHostFunction(registers);
+      hops = 0;
+      continue;
+    }
+    if (followJump(registers)) {
+      if (++hops > kMaxJumpHops) {
+        fail("written jumps lead round in a loop through " + hex(registers.pc));
+      }
+      continue;
+    }
+    hops = 0;
+    if (fresh) {
+      emulator_->invalidateAll();
+      fresh = false;
+    }
+    emulator_->run(registers);
+  }
+}
+
+bool Cpu::followJump(Registers& registers) const {
+  // Only the patch shape: a j whose delay slot is a nop runs exactly as the
+  // jump to its target.
+  if ((registers.pc & 3) != 0) return false;
+  const u8* bytes = emulator_->hostPointer(registers.pc, 8);
+  if (bytes == nullptr) return false;  // the emulator reports the fetch
+  u32 words[2];
+  std::memcpy(words, bytes, sizeof words);
+  if (!platform::mips::isJump(words[0]) || words[1] != platform::mips::kNop) return false;
+  registers.pc = platform::mips::jumpTarget(registers.pc + 4, words[0]);
+  return true;
+}
+
+void Cpu::callHostFunction(Registers& registers) {
+  const u32 entryPc = registers.pc;
+  u32 offset = 0;
+  host_code::offsetInArea(entryPc, offset);
+  const u32 index = offset / layout::kHostCodeStubBytes;
+  if (offset % layout::kHostCodeStubBytes != 0 || index >= host_code::count()) {
+    std::string nearest;
+    if (index < host_code::count()) nearest = " (inside the stub of " + hostFunctionName(host_code::addressOf(index)) + ")";
+    fail("jump into the host-code area at " + hex(entryPc) +
+         ", which is no host function's entry" + nearest);
+  }
+  const auto words = host_code::stubWords(index);
+  const u8* stub = emulator_->hostPointer(entryPc, layout::kHostCodeStubBytes);
+  if (stub == nullptr || std::memcmp(stub, words.data(), layout::kHostCodeStubBytes) != 0) {
+    fail("the stub of host function " + hostFunctionName(host_code::addressOf(index)) + " at " +
+         hex(entryPc) + " was overwritten");
+  }
+  const host_code::Entry& entry = host_code::entry(index);
+  if (entry.thunk != nullptr) {
+    u32 arguments[kMaxArguments];
+    for (int i = 0; i < kMaxArguments; ++i) arguments[i] = registers.gpr[kArgumentRegisters[i]];
+    registers.gpr[platform::host::kV0] = entry.thunk(arguments);
+    registers.pc = registers.gpr[platform::host::kRa];
+  } else {
+    entry.function(registers);
+    registers.gpr[platform::host::kZero] = 0;
+    if (registers.pc == entryPc) {
+      fail("register function " + hostFunctionName(entryPc) + " left pc at its own entry " +
+           hex(entryPc));
+    }
+  }
+}
+
+void Cpu::invalidateInstructionCache() { emulator_->invalidateAll(); }
+
+void Cpu::invalidateInstructionRange(ConsoleAddress address, u32 length) {
+  emulator_->invalidateRange(address, length);
+}
+
+void Cpu::setConfigRegister(u32 value) {
+  emulator_->setConfigRegister(value);
+  emulator_->watchCoprocessor();
+}
+u32 Cpu::configRegister() const { return emulator_->configRegister(); }
+
+void Cpu::setTagRegisters(u32 tagLo, u32 tagHi) {
+  emulator_->setTagRegisters(tagLo, tagHi);
+  emulator_->watchCoprocessor();
+}
+u32 Cpu::tagLo() const { return emulator_->tagLo(); }
+u32 Cpu::tagHi() const { return emulator_->tagHi(); }
+
+void Cpu::setCacheHook(CacheHook hook) {
+  emulator_->setCacheHook(std::move(hook));
+  emulator_->watchCoprocessor();
+}
+
+void Cpu::recordCoprocessor(bool on) {
+  emulator_->recordCoprocessor(on);
+  if (on) emulator_->watchCoprocessor();
+}
+const std::vector<CoprocessorEvent>& Cpu::coprocessorEvents() const { return emulator_->events(); }
+void Cpu::clearCoprocessorEvents() { emulator_->clearEvents(); }
+
+void Cpu::countInstructions(bool on) { emulator_->countInstructions(on); }
+u64 Cpu::instructionCount() const { return emulator_->instructionCount(); }
+void Cpu::resetInstructionCount() { emulator_->resetInstructionCount(); }
+
+}  // namespace model
+
+namespace platform::host {
+
+u32 callCodeAddress(CodeAddress code, const u32* arguments, int count) {
+  return model::Console::current().cpu().call(code, arguments, count);
+}
+
+}  // namespace platform::host

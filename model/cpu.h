@@ -1,0 +1,124 @@
+// The console's processor on the host. A console code address is followed as
+// the console would follow it: a written `j` (with a nop in its delay slot)
+// leads on to its target, a host function's stub calls the host function, and
+// any other machine code runs on the emulated MIPS CPU over the model's memory.
+// Emulated code that reaches a host stub stops; the host function runs outside
+// the emulator (and may call code again, to any depth); then the emulated code
+// goes on with the registers it left.
+//
+// Calls pass arguments in a0-a3 and then t0-t3 (the console kernel's
+// convention) and return v0. The outermost call returns to
+// layout::kReturnSentinel, which is never executed: reaching it ends the call.
+//
+// Code that a host thread runs on the emulated CPU uses an emulated stack of
+// that thread's own; a call made while that thread is inside emulated code (a
+// host function calling back) continues below the emulated stack pointer of
+// the moment. Only one host thread runs at a time (the scheduler sees to
+// that); the emulator is handed from one to the next between calls.
+#pragma once
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/host_cpu.h"
+#include "platform/types.h"
+
+namespace model {
+
+class Console;
+class Memory;
+class Emulator;
+
+// What the watched coprocessor 0 saw, in execution order.
+struct CoprocessorEvent {
+  enum class Kind { kCache, kReadConfig, kReadTagLo, kReadTagHi, kWriteTagLo, kWriteTagHi };
+  Kind kind;
+  ConsoleAddress pc;
+  u32 operation;           // kCache: the operation field (bits 16-20 of the word)
+  ConsoleAddress address;  // kCache: the effective address (base + offset)
+  u32 value;               // moves: the word read or written
+  bool operator==(const CoprocessorEvent&) const = default;
+};
+
+class Cpu {
+ public:
+  using Registers = platform::host::CpuRegisters;
+  // Called for every cache instruction the emulated CPU executes, while it
+  // executes it: may set the tag registers (setTagRegisters), must not call code.
+  using CacheHook = std::function<void(u32 operation, ConsoleAddress address)>;
+
+  // What mfc0 Config reads on the emulated MIPS 4Kc unless set otherwise.
+  static constexpr u32 kEmulatedConfig = 0x80000082;
+  // The emulated stack each host thread gets for the code it runs.
+  static constexpr u32 kEmulatedStackSize = 0x4000;
+
+  explicit Cpu(Console& console);
+  ~Cpu();
+  Cpu(const Cpu&) = delete;
+  Cpu& operator=(const Cpu&) = delete;
+
+  // Calls the code at `code` with up to eight arguments and returns v0.
+  u32 call(CodeAddress code, const u32* arguments, int count);
+  // Runs from these registers (pc first) until the code reaches
+  // layout::kReturnSentinel; the registers are those it ends with.
+  void run(Registers& registers);
+
+  // Whether the address lies in the host-code area (stubs and sentinel).
+  static bool isHostCode(ConsoleAddress address);
+  // The host function whose stub starts at `code`, or "" when there is none.
+  static std::string hostFunctionName(CodeAddress code);
+
+  // The emulator keeps code it translated until it is told that the words
+  // changed, as a processor keeps lines in its instruction cache; the kernel's
+  // cache services call these. A call from host code that is not itself inside
+  // emulated code starts with nothing translated, so words the host wrote since
+  // are always seen then.
+  void invalidateInstructionCache();
+  void invalidateInstructionRange(ConsoleAddress address, u32 length);
+
+  // ---- Coprocessor 0 as the suspend-time routines see it --------------------
+  // Watching costs a block hook while it is on: mfc0 of Config reads
+  // configRegister(), mfc0/mtc0 of TagLo and TagHi go to the model's tag
+  // registers, and every cache instruction reaches the cache hook. Setting any
+  // of these turns watching on for the rest of this console's life.
+  void setConfigRegister(u32 value);
+  u32 configRegister() const;
+  void setTagRegisters(u32 tagLo, u32 tagHi);
+  u32 tagLo() const;
+  u32 tagHi() const;
+  void setCacheHook(CacheHook hook);
+  // Keeps every cache instruction and every TagLo/TagHi/Config move while on.
+  void recordCoprocessor(bool on);
+  const std::vector<CoprocessorEvent>& coprocessorEvents() const;
+  void clearCoprocessorEvents();
+
+  // ---- Exact count of instructions executed on the emulated CPU --------------
+  // Off by default: counting costs a block hook. Jumps that the dispatch
+  // follows on the host side and host functions are not counted.
+  void countInstructions(bool on);
+  u64 instructionCount() const;
+  void resetInstructionCount();
+
+ private:
+  struct ThreadCalls;
+  class ActiveCall;
+
+  ThreadCalls& threadCalls();
+  ConsoleAddress takeStack();
+  void returnStack(ConsoleAddress top);
+  void writeStubs();
+  void callHostFunction(Registers& registers);
+  bool followJump(Registers& registers) const;
+
+  Memory& memory_;
+  std::unique_ptr<Emulator> emulator_;
+  std::mutex threadsMutex_;
+  std::unordered_map<std::thread::id, std::unique_ptr<ThreadCalls>> threads_;
+  std::vector<ConsoleAddress> freeStacks_;  // tops of stacks no thread holds
+};
+
+}  // namespace model
