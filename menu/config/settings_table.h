@@ -34,6 +34,9 @@ struct SettingEntry {
   const ButtonName* nameTable;  // Buttons only; null means ButtonNameTable
   u32 count;                    // entry 0: the number of entries in use
 };
+#if defined(AMBERVALE_CONSOLE)
+static_assert(sizeof(SettingEntry) == 6 * sizeof(u32), "six 32-bit words on the console");
+#endif
 
 // Caller-provided storage for entries and its capacity; the entry count lives
 // in entry 0 and never exceeds the capacity.
