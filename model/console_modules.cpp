@@ -39,6 +39,7 @@ constexpr u32 kNidDisplayGetMode = 0xDEA197D4;
 constexpr u32 kNidCtrlPeekBufferPositive = 0x3A622550;
 
 PowerFunctionLog log;
+std::function<void()> observer;
 ConsoleAddress controllerRecord = 0;
 
 u32 jal(CodeAddress target) { return kJal | ((target >> 2) & platform::mips::kJumpTargetMask); }
@@ -47,6 +48,7 @@ u32 jal(CodeAddress target) { return kJal | ((target >> 2) & platform::mips::kJu
 void powerFunctionStep(u32 recordWord) {
   ++log.completed;
   log.lastRecordWord = recordWord;
+  if (observer) observer();
 }
 
 s32 controlSamplingCycle(s32) { return 0; }
@@ -129,6 +131,7 @@ int imposeThread(Console& console, ImposeStubs stubs) {
 }  // namespace
 
 PowerFunctionLog& powerFunctionLog() { return log; }
+std::function<void()>& powerFunctionObserver() { return observer; }
 ConsoleAddress imposeControllerRecord() { return controllerRecord; }
 
 u32 imposeControllerNid(s32 version) {
@@ -150,6 +153,7 @@ u32 imposeDisplayNid(s32 version) {
 
 void bootConsoleModules(Console& console) {
   log = {};
+  observer = nullptr;
   const s32 version = console.config().systemVersion;
 
   // The power service and its hookable function.

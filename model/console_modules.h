@@ -10,6 +10,8 @@
 //  - "sceImpose_Driver": imports both through stubs; its thread reads the
 //    controller and makes the frame-buffer call at every vertical blank.
 #pragma once
+#include <functional>
+
 #include "platform/types.h"
 
 namespace model {
@@ -30,6 +32,10 @@ struct PowerFunctionLog {
   u32 lastRecordWord = 0;
 };
 PowerFunctionLog& powerFunctionLog();
+// Called from the hookable function's body, after its first instructions and
+// before it returns: during a suspend, with memory as the suspend left it.
+// Tests look at memory there (the moment of a snapshot or right after a restore).
+std::function<void()>& powerFunctionObserver();
 
 // The impose driver's controller record, as its last read left it.
 ConsoleAddress imposeControllerRecord();

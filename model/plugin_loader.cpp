@@ -1,0 +1,33 @@
+// The custom firmware's plug-in loader: when a game starts it loads and starts
+// each plug-in from its thread, as sceKernelLoadModule and sceKernelStartModule.
+#include <string>
+
+#include "model/console.h"
+#include "model/fail.h"
+#include "model/modules.h"
+#include "model/scheduler.h"
+#include "platform/kernel.h"
+
+namespace model {
+namespace {
+
+// Above the game's threads, below the drivers'.
+constexpr s32 kLoaderPriority = 0x18;
+
+}  // namespace
+
+void Modules::startPlugin(const std::string& path, const std::string& argument) {
+  Scheduler& scheduler = console_.scheduler();
+  const SceUID thread = scheduler.createThread("SceKernelPluginLoader", kLoaderPriority, 0, [path, argument] {
+    const SceUID module = sceKernelLoadModule(path.c_str(), 0, nullptr);
+    if (module < 0) fail("the plug-in " + path + " cannot be loaded");
+    // The argument block is the text with its terminator, as a path is passed.
+    std::string block = argument.empty() ? path : argument;
+    s32 status = 0;
+    sceKernelStartModule(module, static_cast<SceSize>(block.size() + 1), block.data(), &status, nullptr);
+    return status;
+  });
+  scheduler.startThread(thread);
+}
+
+}  // namespace model

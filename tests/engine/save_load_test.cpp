@@ -1,0 +1,106 @@
+// Saves and loads carried end to end on the console model, with the real
+// suspend-time routines on the emulated CPU.
+#include <cstring>
+
+#include "engine/engine_state.h"
+#include "engine/suspend/image_header.h"
+#include "engine_fixture.h"
+#include "model/console_modules.h"
+#include "model/io.h"
+#include "model/memory.h"
+#include "model/power.h"
+#include "model/toy_game.h"
+#include "platform/mips.h"
+#include "platform/records.h"
+
+namespace engine_test {
+namespace {
+
+using ambervale::suspend::ImageHeader;
+
+constexpr u32 kSaveU = platform::kButtonRTrigger | platform::kButtonUp;
+constexpr u32 kLoadU = platform::kButtonLTrigger | platform::kButtonUp;
+
+ImageHeader headerOf(const std::vector<u8>& file) {
+  ImageHeader header{};
+  if (file.size() >= sizeof header) std::memcpy(&header, file.data(), sizeof header);
+  return header;
+}
+
+class SaveLoad : public EngineScenario {
+ protected:
+  // What memory and the game were at the moment of the last snapshot or restore.
+  struct Moment {
+    MemoryCopy memory;
+    u32 frame = 0;
+    u64 picture = 0;
+    bool taken = false;
+  };
+
+  void watchSuspends() {
+    model::powerFunctionObserver() = [this] {
+      Moment& m = restoring_ ? restored_ : saved_;
+      if (restoring_) {
+        // Compare in place: the moment right after the restore.
+        restoreDifference_ = firstDifference(saved_.memory);
+        m.frame = console().game().frameCounter();
+        m.picture = console().game().shownPictureDigest();
+      } else {
+        m.memory = copyMemory();
+        m.frame = console().game().frameCounter();
+        m.picture = console().game().shownPictureDigest();
+      }
+      m.taken = true;
+    };
+  }
+
+  Moment saved_;
+  Moment restored_;
+  bool restoring_ = false;
+  u32 restoreDifference_ = 0xffffffff;
+};
+
+TEST_F(SaveLoad, ShortcutSaveThenLoadBringsTheSavedMomentBack) {
+  boot();
+  watchSuspends();
+  const u32 hookSite = ambervale::engineState().powerHookSite;
+  const u32 hookWords[2] = {console().memory().read32(hookSite), console().memory().read32(hookSite + 4)};
+
+  hold(kSaveU);
+  settle();
+  ASSERT_TRUE(saved_.taken) << console().power().eventLog();
+  const std::vector<u8> file = readHostFile(statePath('u'));
+  const ImageHeader header = headerOf(file);
+  ASSERT_EQ(header.magicA, ambervale::suspend::kMagicA);
+  EXPECT_EQ(header.magicB, ambervale::suspend::kMagicB);
+  EXPECT_EQ(header.marker, ambervale::suspend::kMarkerSnapshot);
+  EXPECT_EQ(file.size(), header.block2Offset + header.block2Length);
+  EXPECT_EQ(console().memory().read32(hookSite), hookWords[0]);
+  EXPECT_EQ(console().memory().read32(hookSite + 4), hookWords[1]);
+
+  // The game goes on after the save.
+  const u32 frameAfterSave = console().game().frameCounter();
+  settle(1'000'000);
+  EXPECT_GT(console().game().frameCounter(), frameAfterSave + 30);
+
+  restoring_ = true;
+  const usize writesBefore = console().io().callCount(model::IoCall::Write);
+  hold(kLoadU);
+  settle();
+  ASSERT_TRUE(restored_.taken) << console().power().eventLog();
+  EXPECT_EQ(restoreDifference_, 0u) << std::hex << restoreDifference_;
+  EXPECT_EQ(restored_.frame, saved_.frame);
+  EXPECT_EQ(restored_.picture, saved_.picture);
+  // Memory after the restore still said a save was pending; nothing is written.
+  EXPECT_EQ(console().io().callCount(model::IoCall::Write), writesBefore);
+  EXPECT_EQ(console().memory().read32(0x8a000008), ambervale::suspend::kMarkerRestored);
+  EXPECT_EQ(console().memory().read32(hookSite), hookWords[0]);
+  EXPECT_EQ(console().memory().read32(hookSite + 4), hookWords[1]);
+  EXPECT_EQ(readHostFile(statePath('u')), file);  // the file keeps marker 3
+  // The game runs on from the saved moment.
+  settle(500'000);
+  EXPECT_GT(console().game().frameCounter(), saved_.frame + 10);
+}
+
+}  // namespace
+}  // namespace engine_test
