@@ -1,0 +1,66 @@
+#include "console/tools/import_table.h"
+
+namespace prx {
+
+namespace {
+
+std::vector<ImportedLibrary> buildTable() {
+  std::vector<ImportedLibrary> libraries;
+  auto library = [&](const char* name) -> ImportedLibrary& {
+    for (ImportedLibrary& entry : libraries) {
+      if (entry.name == name) {
+        return entry;
+      }
+    }
+    return libraries.emplace_back(ImportedLibrary{name, 0, {}});
+  };
+#define PLATFORM_LIBRARY(name, word) library(#name).stubHeaderWord = (word);
+#define PLATFORM_IMPORT(lib, function, nid) \
+  library(#lib).functions.push_back(ImportedFunction{#lib, #function, (nid)});
+#include "platform/imports.def"
+#undef PLATFORM_LIBRARY
+#undef PLATFORM_IMPORT
+  return libraries;
+}
+
+}  // namespace
+
+const std::vector<ImportedLibrary>& importTable() {
+  static const std::vector<ImportedLibrary> table = buildTable();
+  return table;
+}
+
+const ImportedLibrary* findImportedLibrary(const std::string& name) {
+  for (const ImportedLibrary& library : importTable()) {
+    if (library.name == name) {
+      return &library;
+    }
+  }
+  return nullptr;
+}
+
+const ImportedFunction* findImportBySymbol(const std::string& symbol) {
+  for (const ImportedLibrary& library : importTable()) {
+    for (const ImportedFunction& function : library.functions) {
+      if (function.function == symbol) {
+        return &function;
+      }
+    }
+  }
+  return nullptr;
+}
+
+const ImportedFunction* findImportByNid(const std::string& library, std::uint32_t nid) {
+  const ImportedLibrary* entry = findImportedLibrary(library);
+  if (entry == nullptr) {
+    return nullptr;
+  }
+  for (const ImportedFunction& function : entry->functions) {
+    if (function.nid == nid) {
+      return &function;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace prx
