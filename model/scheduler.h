@@ -27,7 +27,13 @@
 //    when the clock reaches now + maxUs first (describeThreads() tells a test
 //    why). It ends the run with model::fail, naming every thread and what it
 //    waits on, only on a true deadlock: the console is awake, no thread is
-//    ready and no timed event is left, so `done` can never come true.
+//    ready and no timed event is left, so `done` can never come true. A
+//    console asleep without an alarm, or in standby, is no deadlock (the
+//    scenario may press the power switch after the run): the clock goes on to
+//    the deadline and runUntil returns false.
+//  - A thread that loops without ever making a blocking call keeps the CPU
+//    for ever, as on the console; delays of 0 count as 1 us so that polling
+//    loops always let the clock move.
 //
 // Module code reaches all of this through the ThreadManForKernel functions
 // (threadman.cpp); model code uses the C++ interface below. A kernel call that
