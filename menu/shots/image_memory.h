@@ -7,9 +7,13 @@
 
 namespace velmora {
 
-// At least `size` bytes aligned to 64, or null. The block's id goes into
-// *blockId (set it to -1 first): 0 or more a partition block, negative the
-// volatile memory. Hand the id to freeShotBlock.
+// Every address handed out is a multiple of this.
+inline constexpr u32 kShotBlockAlignment = 64;
+
+// At least `size` bytes aligned to 64, or null (also for a size of 0 or one
+// that no block can hold). The block's id goes into *blockId (set it to -1
+// first): 0 or more a partition block, negative the volatile memory. Hand the
+// id to freeShotBlock.
 void* allocShotBlock(u32 size, SceUID* blockId);
 
 // A block of `size` bytes aligned to 64 from one partition, or null; the
@@ -17,8 +21,10 @@ void* allocShotBlock(u32 size, SceUID* blockId);
 void* allocPartitionBlock(u32 size, const char* name, SceUID partition, s32 type,
                           SceUID* blockId);
 
-// The volatile memory when its lock could be taken at once, else null.
-void* tryLockVolatile();
+// The volatile memory when its lock could be taken at once and it holds `size`
+// bytes from its first 64-byte boundary on; else null, with the lock left as
+// it was found.
+void* tryLockVolatile(u32 size);
 
 // Gives back what allocShotBlock gave.
 void freeShotBlock(SceUID blockId);

@@ -1,0 +1,64 @@
+// The listing of a set's nine slots: what the slot screen shows of each.
+#include "menu/core/menu_state.h"
+#include "menu/ui/slot_files.h"
+#include "menu/ui/slot_paths.h"
+#include "menu/ui/slot_state.h"
+#include "menu/ui/text.h"
+#include "platform/kernel.h"
+#include "platform/records.h"
+
+namespace velmora {
+namespace {
+
+constexpr SceMode kOpenMode = 0777;
+constexpr u32 kBytesPerKilobyte = 1024;
+// "dd/mm hh:mm:ss" and its terminator.
+constexpr u32 kDateTextBytes = 16;
+
+void listSlot(SlotState& state, s32 global, u32 i) {
+  const char letter = kSlotLetters[i];
+  const s32 number = static_cast<s32>(i) + 1;
+  char* line = state.slotLines[i];
+  char* sizeLine = state.sizeLines[i];
+  char path[kMenuPathBytes];
+  state.slotPresent[i] = 0;
+  sizeLine[0] = 0;
+
+  const SceUID fd = buildSlotPath(global, path, letter) == 0 ? sceIoOpen(path, platform::kIoReadOnly, kOpenMode) : -1;
+  if (fd < 0) {
+    formatTo(line, kSlotLineBytes, "SLOT%d: NOT FOUND", number);
+    return;
+  }
+  // The low 32 bits of the end offset, as a signed count: state files are far
+  // below 2 GiB.
+  const SceOff end = sceIoLseek(fd, 0, platform::kIoSeekEnd);
+  sceIoClose(fd);
+  state.slotPresent[i] = 1;
+  if (end >= 0) {
+    const s32 size = static_cast<s32>(static_cast<u32>(end));
+    formatTo(sizeLine, kSizeLineBytes, "< %5d KB >", size / static_cast<s32>(kBytesPerKilobyte));
+  }
+
+  char scratch[kGameIdBytes];
+  const char* set = slots::setName(global, scratch);
+  platform::IoStat stat;
+  if (sceIoGetstat(path, &stat) < 0) {
+    // Opened but its status cannot be read: the line has no date.
+    formatTo(line, kSlotLineBytes, "SLOT%d: %s_%c", number, set, letter);
+    return;
+  }
+  const platform::DateTime& t = stat.modificationTime;
+  char date[kDateTextBytes];
+  formatTo(date, sizeof(date), "%02u/%02u %02u:%02u:%02u", static_cast<u32>(t.day), static_cast<u32>(t.month),
+           static_cast<u32>(t.hour), static_cast<u32>(t.minute), static_cast<u32>(t.second));
+  formatTo(line, kSlotLineBytes, "SLOT%d: %s_%c > %s", number, set, letter, date);
+}
+
+}  // namespace
+
+void listSlots(s32 global) {
+  SlotState& state = menuState().ui.slots;
+  for (u32 i = 0; i < kSlotCount; ++i) listSlot(state, global, i);
+}
+
+}  // namespace velmora

@@ -1,0 +1,112 @@
+#include "menu/ui/slot_paths.h"
+
+#include "menu/core/menu_state.h"
+#include "menu/ui/slot_files.h"
+#include "menu/ui/slot_state.h"
+#include "platform/kernel.h"
+
+namespace velmora {
+namespace {
+
+// The state folder is made with every permission, as FAT reports them anyway.
+constexpr SceMode kFolderMode = 0777;
+constexpr char kStateExtension[] = ".bin";
+constexpr char kScreenshotExtension[] = "bmp";
+constexpr u32 kExtensionLength = 3;
+
+// Appends to a fixed buffer; once something does not fit, nothing more is
+// taken and the buffer is left empty, so a cut path is never used.
+class PathWriter {
+ public:
+  explicit PathWriter(char* out) : out_(out) { out_[0] = 0; }
+  void append(const char* text) {
+    while (*text != 0) append(*text++);
+  }
+  void append(char c) {
+    if (!fits_) return;
+    if (length_ + 1 >= kMenuPathBytes) {
+      fits_ = false;
+      out_[0] = 0;
+      return;
+    }
+    out_[length_++] = c;
+    out_[length_] = 0;
+  }
+  bool fits() const { return fits_; }
+
+ private:
+  char* out_;
+  u32 length_ = 0;
+  bool fits_ = true;
+};
+
+bool isPathSeparatorOrDevice(char c) { return c == '/' || c == '\\' || c == ':'; }
+bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+// A slot letter becomes one character of a file name: it must not end the
+// name, leave the folder or name a device.
+bool canStandInName(char c) { return c != 0 && !isControl(c) && !isPathSeparatorOrDevice(c) && c != '.'; }
+
+}  // namespace
+
+namespace slots {
+
+const char* setName(s32 global, char* scratch) {
+  if (global != 0) return kGlobalSetName;
+  const char* gameId = menuState().core.gameId;
+  u32 i = 0;
+  for (; i + 1 < kGameIdBytes && gameId[i] != 0; ++i) scratch[i] = gameId[i];
+  scratch[i] = 0;
+  // The engine's rule, applied in the same order: a '.' next to another (the
+  // one before already made '_' counts as none) would make ".." of the name.
+  for (i = 0; scratch[i] != 0; ++i) {
+    const char c = scratch[i];
+    const bool dotPair = c == '.' && (scratch[i + 1] == '.' || (i > 0 && scratch[i - 1] == '.'));
+    if (isPathSeparatorOrDevice(c) || dotPair || static_cast<unsigned char>(c) < 0x20) scratch[i] = '_';
+  }
+  return scratch;
+}
+
+bool formatSlotPath(char* path, const char* set, char letter) {
+  PathWriter writer(path);
+  writer.append(menuState().core.stateDir);
+  writer.append('/');
+  writer.append(set);
+  writer.append('_');
+  writer.append(letter);
+  writer.append(kStateExtension);
+  return writer.fits();
+}
+
+}  // namespace slots
+
+char slotLetterAt(s32 slot) {
+  return slot >= 0 && static_cast<u32>(slot) < kSlotCount ? kSlotLetters[slot] : 0;
+}
+
+s32 buildSlotPath(s32 global, char* path, char slotLetter) {
+  path[0] = 0;
+  if (!canStandInName(slotLetter)) return -1;
+  char scratch[kGameIdBytes];
+  if (!slots::formatSlotPath(path, slots::setName(global, scratch), slotLetter)) return -1;
+  // The folder is the path up to its last '/'.
+  char folder[kMenuPathBytes];
+  u32 end = 0;
+  for (u32 i = 0; path[i] != 0; ++i) {
+    folder[i] = path[i];
+    if (path[i] == '/') end = i;
+  }
+  folder[end] = 0;
+  sceIoMkdir(folder, kFolderMode);
+  return 0;
+}
+
+s32 toScreenshotPath(char* path) {
+  u32 length = 0;
+  while (path[length] != 0) ++length;
+  if (length < kExtensionLength) return -1;
+  for (u32 i = 0; i < kExtensionLength; ++i) path[length - kExtensionLength + i] = kScreenshotExtension[i];
+  return 0;
+}
+
+}  // namespace velmora

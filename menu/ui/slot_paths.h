@@ -1,0 +1,23 @@
+// Building the slot file names; internal to menu/ui.
+#pragma once
+#include "menu/core/core_state.h"
+#include "platform/types.h"
+
+namespace velmora::slots {
+
+// The name of the global set's files, shared by every game.
+inline constexpr char kGlobalSetName[] = "globalstate";
+// The exchange file a swap of two full slots passes through: "statestmp_0.bin".
+inline constexpr char kExchangeSetName[] = "statestmp";
+inline constexpr char kExchangeLetter = '0';
+
+// The set's name as it stands in file names: "globalstate", or the GameId
+// with every character that a path gives meaning to made '_' (the engine's
+// rule, so that both name the same files). `scratch` holds kGameIdBytes.
+const char* setName(s32 global, char* scratch);
+
+// StateDir + "/" + set + "_" + letter + ".bin" into a kMenuPathBytes buffer.
+// False, with the buffer empty, when it does not fit.
+bool formatSlotPath(char* path, const char* set, char letter);
+
+}  // namespace velmora::slots

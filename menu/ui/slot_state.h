@@ -1,0 +1,31 @@
+// What the menu knows about the slots of the set it lists: one line of text
+// per slot, the size of its state file, whether it holds one, the highlighted
+// slot, and the thumbnails loaded while the menu is open.
+#pragma once
+#include "menu/ui/image_buffer.h"
+#include "platform/types.h"
+
+namespace velmora {
+
+// Nine slots a set; slot i (shown as SLOT i + 1) has letter kSlotLetters[i].
+inline constexpr u32 kSlotCount = 9;
+inline constexpr char kSlotLetters[] = "udlrcxqts";
+static_assert(sizeof(kSlotLetters) == kSlotCount + 1);
+
+// "SLOT%d: ... > dd/mm hh:mm:ss" and "< %5d KB >", terminators included.
+inline constexpr u32 kSlotLineBytes = 50;
+inline constexpr u32 kSizeLineBytes = 14;
+
+// One thumbnail per slot of both sets: local slot i at i, global slot i at
+// kSlotCount + i.
+inline constexpr u32 kThumbnailCacheEntries = 2 * kSlotCount;
+
+struct SlotState {
+  char slotLines[kSlotCount][kSlotLineBytes];  // SlotLines
+  char sizeLines[kSlotCount][kSizeLineBytes];  // SizeLines
+  u8 slotPresent[kSlotCount];                  // SlotPresent: the state file opened
+  s32 slotCursor;                              // SlotCursor, 0 to 8
+  ImageBuffer thumbnailCache[kThumbnailCacheEntries];  // ThumbnailCache
+};
+
+}  // namespace velmora
