@@ -144,8 +144,19 @@ ConsoleAddress Memory::reserve(u32 size, u32 alignment, const char* what) {
          " bytes for " + what);
   }
   reserveNext_ = start + size;
+  reservations_.push_back({start, size, what});
   std::memset(bytes(start, size == 0 ? 1 : size), 0, size);
   return start;
+}
+
+std::string Memory::describe(ConsoleAddress address) const {
+  const u32 physical = address & platform::kPhysicalMask;
+  for (const Reservation& r : reservations_) {
+    if (physical >= (r.start & platform::kPhysicalMask) && physical - (r.start & platform::kPhysicalMask) < r.size) {
+      return r.what + " +" + hex(physical - (r.start & platform::kPhysicalMask));
+    }
+  }
+  return {};
 }
 
 u32 Memory::readHardwareRegister(ConsoleAddress address) {

@@ -5,6 +5,7 @@
 // valid from one console to the next; each boot zeroes them.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -37,6 +38,9 @@ class Memory {
   // The model's own kernel data: `size` bytes aligned to `alignment` in the
   // model area of kernel memory, zeroed, for the console's lifetime.
   ConsoleAddress reserve(u32 size, u32 alignment, const char* what);
+  // What the model keeps at an address of its area ("module state", ...), for
+  // reports; empty when nothing is reserved there.
+  std::string describe(ConsoleAddress address) const;
 
   // Host buffers behind the map, for the emulated CPU to map directly.
   u8* mainAndUpper() { return mainAndUpper_; }  // 64 MiB from physical 0x08000000
@@ -51,6 +55,12 @@ class Memory {
   u8* mainAndUpper_;
   u8* video_;
   u32 reserveNext_;
+  struct Reservation {
+    ConsoleAddress start;
+    u32 size;
+    std::string what;
+  };
+  std::vector<Reservation> reservations_;
   u32 memoryCardRegister_ = 0;
   u32 memoryCardRegisterReads_ = 0;
 };

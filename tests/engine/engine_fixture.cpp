@@ -9,10 +9,15 @@
 #include "model/memory.h"
 #include "model/modules.h"
 #include "model/power.h"
+#include "model/cpu.h"
 #include "model/scheduler.h"
 #include "platform/kernel.h"
 
 namespace engine_test {
+namespace {
+constexpr u32 kEmulatedStackSize = model::Cpu::kEmulatedStackSize;
+constexpr u32 kHookedFrameBytes = 0x100;
+}  // namespace
 
 model::ConsoleConfig defaultConfig() {
   model::ConsoleConfig config;
@@ -76,6 +81,16 @@ EngineScenario::MemoryCopy EngineScenario::copyMemory() {
   return copy;
 }
 
+// The hooked call's own frame, near the top of the emulated stack it runs on,
+// holds what that call itself wrote after the snapshot or the restore.
+bool EngineScenario::inHookedCallFrame(u32 address) {
+  const std::string what = console_->memory().describe(address);
+  const std::string prefix = "an emulated stack +0x";
+  if (what.rfind(prefix, 0) != 0) return false;
+  const u32 offset = static_cast<u32>(std::stoul(what.substr(prefix.size()), nullptr, 16));
+  return offset >= kEmulatedStackSize - kHookedFrameBytes;
+}
+
 u32 EngineScenario::firstDifference(const MemoryCopy& expected) {
   const auto stack = console_->scheduler().stackOf(console_->power().serviceThread());
   const u32 skipFrom = stack ? stack->base : 0;
@@ -84,7 +99,7 @@ u32 EngineScenario::firstDifference(const MemoryCopy& expected) {
   for (u32 i = 0; i < 0x02000000; ++i) {
     const u32 address = 0x88000000 + i;
     if (address >= skipFrom && address < skipTo) continue;
-    if (main[i] != expected.main[i]) return address;
+    if (main[i] != expected.main[i] && !inHookedCallFrame(address)) return address;
   }
   const u8* upper = console_->memory().bytes(0x8bc00000, 0x00400000);
   for (u32 i = 0; i < 0x00400000; ++i) {

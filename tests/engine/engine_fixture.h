@@ -46,6 +46,7 @@ class EngineScenario : public ::testing::Test {
   // The first differing address, skipping the power service thread's stack
   // (whose frame the hooked call itself writes); 0 when none differs.
   u32 firstDifference(const MemoryCopy& expected);
+  bool inHookedCallFrame(u32 address);
 
   std::unique_ptr<model::Console> console_;
 };

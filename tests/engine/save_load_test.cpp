@@ -33,7 +33,6 @@ class SaveLoad : public EngineScenario {
   struct Moment {
     MemoryCopy memory;
     u32 frame = 0;
-    u64 picture = 0;
     bool taken = false;
   };
 
@@ -44,11 +43,9 @@ class SaveLoad : public EngineScenario {
         // Compare in place: the moment right after the restore.
         restoreDifference_ = firstDifference(saved_.memory);
         m.frame = console().game().frameCounter();
-        m.picture = console().game().shownPictureDigest();
       } else {
         m.memory = copyMemory();
         m.frame = console().game().frameCounter();
-        m.picture = console().game().shownPictureDigest();
       }
       m.taken = true;
     };
@@ -67,8 +64,13 @@ TEST_F(SaveLoad, ShortcutSaveThenLoadBringsTheSavedMomentBack) {
   const u32 hookWords[2] = {console().memory().read32(hookSite), console().memory().read32(hookSite + 4)};
 
   hold(kSaveU);
+  // The first picture the game draws after the save is the one to see again
+  // after the load.
+  ASSERT_TRUE(console().runUntil(
+      [&] { return saved_.taken && console().game().frameCounter() == saved_.frame + 1; }, 5'000'000))
+      << console().power().eventLog();
+  const u64 pictureAfterSave = console().game().shownPictureDigest();
   settle();
-  ASSERT_TRUE(saved_.taken) << console().power().eventLog();
   const std::vector<u8> file = readHostFile(statePath('u'));
   const ImageHeader header = headerOf(file);
   ASSERT_EQ(header.magicA, ambervale::suspend::kMagicA);
@@ -86,11 +88,14 @@ TEST_F(SaveLoad, ShortcutSaveThenLoadBringsTheSavedMomentBack) {
   restoring_ = true;
   const usize writesBefore = console().io().callCount(model::IoCall::Write);
   hold(kLoadU);
+  ASSERT_TRUE(console().runUntil(
+      [&] { return restored_.taken && console().game().frameCounter() == saved_.frame + 1; }, 5'000'000))
+      << console().power().eventLog();
+  EXPECT_EQ(console().game().shownPictureDigest(), pictureAfterSave);
   settle();
-  ASSERT_TRUE(restored_.taken) << console().power().eventLog();
-  EXPECT_EQ(restoreDifference_, 0u) << std::hex << restoreDifference_;
+  EXPECT_EQ(restoreDifference_, 0u) << std::hex << restoreDifference_ << " "
+                                     << console().memory().describe(restoreDifference_);
   EXPECT_EQ(restored_.frame, saved_.frame);
-  EXPECT_EQ(restored_.picture, saved_.picture);
   // Memory after the restore still said a save was pending; nothing is written.
   EXPECT_EQ(console().io().callCount(model::IoCall::Write), writesBefore);
   EXPECT_EQ(console().memory().read32(0x8a000008), ambervale::suspend::kMarkerRestored);

@@ -37,7 +37,7 @@ TEST(ToyGame, PuttingMemoryBackBringsTheGameBack) {
   std::memcpy(console.memory().bytes(0x8bc00000, 0x00400000), upper.data(), upper.size());
   EXPECT_EQ(console.game().frameCounter(), frame);
   EXPECT_EQ(console.game().stateDigest(), digest);
-  console.runFor(20'000);
+  ASSERT_TRUE(console.runUntil([&] { return console.game().frameCounter() != frame; }, 100'000));
   EXPECT_EQ(console.game().frameCounter(), frame + 1);
 }
 

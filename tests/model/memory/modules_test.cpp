@@ -21,12 +21,12 @@ TEST(Modules, RecordAndTablesAreInTheConsolesFormat) {
   exporter.code = {0x27bdfff0, 0xafbf0004};
   exporter.textSize = 0x100;
   exporter.exports.push_back({"sampleLib", 0x0011, 0x0001, {{0x12345678, platform::codeAddressOf<&sampleFunction>()}}, {{0x0BADF00D, 0x88000000}}});
-  console.modules().create(exporter);
+  const SceUID exporterId = console.modules().create(exporter);
 
   model::ModuleDescription importer;
   importer.name = "sampleImporter";
   importer.imports.push_back({"sampleLib", 0x0011, 0x0009, {0x12345678}});
-  console.modules().create(importer);
+  const SceUID importerId = console.modules().create(importer);
 
   const platform::ModuleRecord* record = console.modules().find("sampleExporter");
   ASSERT_NE(record, nullptr);
@@ -57,7 +57,8 @@ TEST(Modules, RecordAndTablesAreInTheConsolesFormat) {
   const u32* stub = platform::toPointer<u32>(entry->stubs);
   EXPECT_EQ(stub[0], platform::mips::jumpTo(platform::codeAddressOf<&sampleFunction>()));
   EXPECT_EQ(stub[1], platform::mips::kNop);
-  EXPECT_EQ(record->next, console.modules().recordAddress(2));
+  EXPECT_EQ(record->next, console.modules().recordAddress(importerId));
+  EXPECT_EQ(console.modules().record(exporterId), record);
 }
 
 TEST(Modules, FindExportByLibraryAndNid) {
