@@ -82,7 +82,9 @@ int fastlz_compress_level(int level, const void* input, int length, void* output
 // As fastlz_compress_level at level 1, but writes only inside the first
 // `capacity` bytes of `output`, and returns 0 when the block would not fit
 // there (what was written before the stop is left in place). With a capacity
-// of fastlz_bound(length) or more it always succeeds.
+// of fastlz_bound(length) or more it always succeeds. Like the expander, it
+// may leave scratch bytes past the returned length, inside the capacity
+// (whole-word copies); a caller that needs those bytes clean clears them.
 int fastlz_compress_bounded(const void* input, int length, void* output, int capacity);
 
 // Expands one level-1 or level-2 block into `output` and returns the number of

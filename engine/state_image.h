@@ -1,0 +1,118 @@
+// The state image as a whole: which memory it captures, where it may lie, and
+// the one test of a header that every reader of a state file applies (the
+// engine before it loads, the host tool before it expands). The header's
+// word layout itself is engine/suspend/image_header.h, which the routines'
+// assembly shares. Freestanding: the suspend routines may use it too.
+//
+//   file/image:  0x000 header (0x100)  0x100 block 1  gap of 1..16  block 2
+//                ^ file length = block2Offset + block2Length <= 0x01800000
+#pragma once
+#include "engine/suspend/block_codec.h"
+#include "engine/suspend/image_header.h"
+#include "platform/memory_map.h"
+#include "platform/types.h"
+
+namespace ambervale {
+
+// The design's name for the image, whose first 0x100 bytes are this header.
+using StateImage = suspend::ImageHeader;
+
+// Block 1 captures main memory, kernel and user, whole.
+inline constexpr ConsoleAddress kBlock1Source = platform::kMainMemory;
+inline constexpr u32 kBlock1SourceBytes = platform::kMainMemorySize;
+// Block 2 captures the top 4 MiB of the upper memory.
+inline constexpr u32 kBlock2SourceBytes = 0x00400000;
+inline constexpr ConsoleAddress kBlock2Source =
+    platform::kUpperMemory + platform::kUpperMemorySize - kBlock2SourceBytes;
+// The image is built from the start of the upper memory up to block 2's own
+// source, which it must never reach.
+inline constexpr ConsoleAddress kSnapshotArea = suspend::kSnapshotAreaAddress;
+inline constexpr ConsoleAddress kSnapshotAreaEnd = kBlock2Source;
+inline constexpr u32 kSnapshotAreaBytes = kSnapshotAreaEnd - kSnapshotArea;
+// A load reads the state file in one read of at most this many bytes: a
+// longer image can be built but never read back whole.
+inline constexpr u32 kStateFileReadLimit = 0x01800000;
+
+// Longest blocks the compressor can write for the two sources.
+inline constexpr u32 kMaxBlock1Length = static_cast<u32>(codec::fastlz_bound(kBlock1SourceBytes));
+inline constexpr u32 kMaxBlock2Length = static_cast<u32>(codec::fastlz_bound(kBlock2SourceBytes));
+
+static_assert(kBlock2Source == 0x8bc00000);
+static_assert(kSnapshotArea == 0x8a000000 && kSnapshotAreaBytes == 0x01c00000);
+static_assert(kStateFileReadLimit <= kSnapshotAreaBytes);
+static_assert(suspend::kMagicA == 0xdadadada && suspend::kMagicB == 0x33333333);
+static_assert(suspend::kBlock1Offset == sizeof(StateImage));
+static_assert(kMaxBlock1Length == 34603008 && kMaxBlock2Length == 4325376);
+
+// Room the snapshot may give each block's compressor so that the image stays
+// inside the snapshot area (block 2 lands where block 1 ended).
+constexpr u32 block1Capacity() {
+  return kSnapshotAreaBytes - suspend::kBlock1Offset;
+}
+constexpr u32 block2CapacityFor(u32 block2Offset) {
+  return block2Offset < kSnapshotAreaBytes ? kSnapshotAreaBytes - block2Offset : 0;
+}
+
+// Why a header is refused, in the order the rules are tested.
+enum class ImageProblem : u32 {
+  kNone = 0,
+  kShortFile,          // fewer bytes than a header
+  kBadMagic,           // either magic word missing: not a complete image
+  kBadBlock1Offset,    // block 1 not right after the header
+  kBadBlock1Length,    // 0, or longer than 32 MiB can compress to
+  kBadBlock2Offset,    // not (block1Length & ~0xf) + 0x110
+  kBadBlock2Length,    // 0, or longer than 4 MiB can compress to
+  kTooLongToLoad,      // the file is longer than one load reads
+  kLengthMismatch,     // the file is not block2Offset + block2Length long
+};
+
+// The one test of a header against the length of the file (or of the bytes
+// read) that holds it. It says nothing about the blocks' contents: expanding
+// or validating them is the caller's next step. The marker is not tested: the
+// restore overwrites it and no file is written with another value.
+constexpr ImageProblem checkImageHeader(const StateImage& header, u32 fileLength) {
+  if (fileLength < sizeof(StateImage)) {
+    return ImageProblem::kShortFile;
+  }
+  if (header.magicA != suspend::kMagicA || header.magicB != suspend::kMagicB) {
+    return ImageProblem::kBadMagic;
+  }
+  if (header.block1Offset != suspend::kBlock1Offset) {
+    return ImageProblem::kBadBlock1Offset;
+  }
+  if (header.block1Length == 0 || header.block1Length > kMaxBlock1Length) {
+    return ImageProblem::kBadBlock1Length;
+  }
+  // Both lengths are bounded from here on, so no sum below can wrap.
+  if (header.block2Offset != suspend::block2OffsetFor(header.block1Length)) {
+    return ImageProblem::kBadBlock2Offset;
+  }
+  if (header.block2Length == 0 || header.block2Length > kMaxBlock2Length) {
+    return ImageProblem::kBadBlock2Length;
+  }
+  if (fileLength > kStateFileReadLimit) {
+    return ImageProblem::kTooLongToLoad;
+  }
+  if (header.block2Offset + header.block2Length != fileLength) {
+    return ImageProblem::kLengthMismatch;
+  }
+  return ImageProblem::kNone;
+}
+
+// One line for each problem, for tools and logs.
+constexpr const char* describeImageProblem(ImageProblem problem) {
+  switch (problem) {
+    case ImageProblem::kNone: return "valid";
+    case ImageProblem::kShortFile: return "shorter than a state image header";
+    case ImageProblem::kBadMagic: return "magic words missing: not a complete state image";
+    case ImageProblem::kBadBlock1Offset: return "block 1 does not start at 0x100";
+    case ImageProblem::kBadBlock1Length: return "block 1 length is 0 or beyond what 32 MiB compresses to";
+    case ImageProblem::kBadBlock2Offset: return "block 2 offset breaks the (block1Length & ~0xf) + 0x110 rule";
+    case ImageProblem::kBadBlock2Length: return "block 2 length is 0 or beyond what 4 MiB compresses to";
+    case ImageProblem::kTooLongToLoad: return "longer than the 0x01800000 bytes a load reads";
+    case ImageProblem::kLengthMismatch: return "file length is not block2Offset + block2Length";
+  }
+  return "unknown problem";
+}
+
+}  // namespace ambervale

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "tools/amberstate/state_tool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using amberstate::Bytes;
+
+Bytes readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::uint32_t word(const Bytes& b, std::size_t at) {
+  std::uint32_t v;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+
+void setWord(Bytes& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+// Memory that compresses like a game's: zero pages, repeated records, noise.
+Bytes dump(std::size_t size, std::uint32_t seed) {
+  Bytes out(size, 0);
+  std::uint32_t state = seed;
+  for (std::size_t page = 0; page < size; page += 4096) {
+    state = state * 1664525u + 1013904223u;
+    const std::uint32_t kind = state >> 30;
+    for (std::size_t i = page; i < page + 4096 && i < size; ++i) {
+      if (kind == 1) {
+        out[i] = static_cast<std::uint8_t>((i & 31) == 0 ? i >> 5 : i & 7);
+      } else if (kind == 2) {
+        state = state * 1664525u + 1013904223u;
+        out[i] = static_cast<std::uint8_t>(state >> 24);
+      }
+    }
+  }
+  return out;
+}
+
+struct Result {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+class AmberstateTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    directory_ = fs::temp_directory_path() / ("amberstate_test_" + std::to_string(::getpid()));
+    fs::remove_all(directory_);
+    fs::create_directories(directory_);
+    main_ = new Bytes(dump(ambervale::kBlock1SourceBytes, 1));
+    upper_ = new Bytes(dump(ambervale::kBlock2SourceBytes, 2));
+    writeBytes(directory_ / "main.bin", *main_);
+    writeBytes(directory_ / "upper.bin", *upper_);
+    const Result packed = runTool({"pack", path("main.bin"), path("upper.bin"), path("state.bin")});
+    ASSERT_EQ(packed.code, 0) << packed.err;
+    state_ = new Bytes(readBytes(directory_ / "state.bin"));
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(directory_);
+    delete main_;
+    delete upper_;
+    delete state_;
+  }
+
+  static std::string path(const std::string& name) { return (directory_ / name).string(); }
+
+  static Result runTool(const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = amberstate::run(arguments, out, err);
+    return {code, out.str(), err.str()};
+  }
+
+  // A refusal is exit code 1 and exactly one line on the error stream.
+  static void expectRefused(const Result& r, const std::string& expected, const std::string& what) {
+    EXPECT_EQ(r.code, 1) << what;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("amberstate: ", 0), 0u) << what << ": " << r.err;
+    EXPECT_NE(r.err.find(expected), std::string::npos) << what << ": " << r.err;
+  }
+
+  static inline fs::path directory_;
+  static inline Bytes* main_ = nullptr;
+  static inline Bytes* upper_ = nullptr;
+  static inline Bytes* state_ = nullptr;
+};
+
+TEST_F(AmberstateTest, PackBuildsTheImageAsTheSnapshotDoes) {
+  const Bytes& s = *state_;
+  ASSERT_GE(s.size(), 0x100u);
+  EXPECT_EQ(word(s, 0x00), 0xdadadadau);
+  EXPECT_EQ(word(s, 0x04), 0x33333333u);
+  EXPECT_EQ(word(s, 0x08), 3u);
+  EXPECT_EQ(word(s, 0x0c), 0x100u);
+  const std::uint32_t block1Length = word(s, 0x10);
+  const std::uint32_t block2Offset = word(s, 0x14);
+  EXPECT_EQ(block2Offset, (block1Length & ~0xfu) + 0x110);
+  EXPECT_EQ(s.size(), block2Offset + word(s, 0x18));
+  // Zeros where nothing is read: the saved context, the 0x80 bytes at 0x80
+  // and the gap before block 2.
+  EXPECT_TRUE(std::all_of(s.begin() + 0x1c, s.begin() + 0x100, [](std::uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(s.begin() + 0x100 + block1Length, s.begin() + block2Offset,
+                          [](std::uint8_t b) { return b == 0; }));
+  EXPECT_EQ(amberstate::verifyImage(s), "");
+}
+
+TEST_F(AmberstateTest, ExtractGivesBackBothDumpsByteForByte) {
+  const Result r = runTool({"extract", path("state.bin"), path("out/nested")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(readBytes(directory_ / "out/nested/main.bin") == *main_);
+  EXPECT_TRUE(readBytes(directory_ / "out/nested/upper.bin") == *upper_);
+}
+
+TEST_F(AmberstateTest, InfoAndVerifyOfAGoodFile) {
+  const Result verify = runTool({"verify", path("state.bin")});
+  EXPECT_EQ(verify.code, 0) << verify.err;
+  EXPECT_EQ(verify.err, "");
+  const Result info = runTool({"info", path("state.bin")});
+  EXPECT_EQ(info.code, 0) << info.err;
+  for (const char* line : {"magicA            0xdadadada", "marker            0x00000003",
+                           "block1Offset      0x00000100", "status            valid", "ratio"}) {
+    EXPECT_NE(info.out.find(line), std::string::npos) << line << " in\n" << info.out;
+  }
+}
+
+TEST_F(AmberstateTest, RawCompressAndExpandRoundTrip) {
+  ASSERT_EQ(runTool({"compress", path("upper.bin"), path("upper.lz")}).code, 0);
+  const Result r = runTool({"expand", path("upper.lz"), path("upper.back"), "0x400000"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(readBytes(directory_ / "upper.back") == *upper_);
+}
+
+TEST_F(AmberstateTest, BadInputsAreRefusedWithOneLine) {
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> damage;  // applied to a copy of the good file
+    const char* expected;
+  };
+  const Case files[] = {
+      {"short header", [](Bytes& b) { b.resize(10); }, "shorter than a state image header"},
+      {"empty file", [](Bytes& b) { b.clear(); }, "shorter than a state image header"},
+      {"wrong magicA", [](Bytes& b) { setWord(b, 0, 0xdadadadb); }, "magic words missing"},
+      {"wrong magicB", [](Bytes& b) { setWord(b, 4, 0); }, "magic words missing"},
+      {"block 1 elsewhere", [](Bytes& b) { setWord(b, 0x0c, 0x80); }, "block 1 does not start at 0x100"},
+      {"block 1 length 0", [](Bytes& b) { setWord(b, 0x10, 0); }, "block 1 length"},
+      {"block 1 length huge", [](Bytes& b) { setWord(b, 0x10, 0xfffffff0); }, "block 1 length"},
+      {"block 2 offset off the rule", [](Bytes& b) { setWord(b, 0x14, word(b, 0x14) + 16); }, "block 2 offset"},
+      {"block 2 length 0", [](Bytes& b) { setWord(b, 0x18, 0); }, "block 2 length"},
+      {"block 2 length beyond the file", [](Bytes& b) { setWord(b, 0x18, word(b, 0x18) + 1); },
+       "file length is not"},
+      {"truncated file", [](Bytes& b) { b.pop_back(); }, "file length is not"},
+      {"trailing byte", [](Bytes& b) { b.push_back(0); }, "file length is not"},
+      {"corrupt block 1", [](Bytes& b) { std::fill(b.begin() + 0x100, b.begin() + 0x180, 0xff); }, "block 1 is corrupt"},
+      {"corrupt block 2", [](Bytes& b) { std::fill(b.end() - 40, b.end(), 0xe0); }, "block 2 is corrupt"},
+      {"longer than a load reads",
+       [](Bytes& b) {
+         // A header whose lengths describe a 0x01800110-byte file.
+         setWord(b, 0x10, 0x01400000);
+         setWord(b, 0x14, 0x01400110);
+         setWord(b, 0x18, 0x00400000);
+         b.resize(0x01800110);
+       },
+       "longer than the 0x01800000 bytes"},
+  };
+  for (const Case& c : files) {
+    Bytes damaged = *state_;
+    c.damage(damaged);
+    writeBytes(directory_ / "damaged.bin", damaged);
+    for (const char* command : {"verify", "info", "extract"}) {
+      std::vector<std::string> arguments = {command, path("damaged.bin")};
+      if (std::string(command) == "extract") {
+        arguments.push_back(path("never"));
+      }
+      expectRefused(runTool(arguments), c.expected, std::string(c.name) + " / " + command);
+    }
+    EXPECT_FALSE(fs::exists(directory_ / "never")) << c.name << ": extract wrote something";
+  }
+
+  writeBytes(directory_ / "empty.bin", {});
+  writeBytes(directory_ / "tiny.lz", {0x00, 'a'});
+  struct Command {
+    std::vector<std::string> arguments;
+    std::string expected;
+  };
+  const Command commands[] = {
+      {{"verify", path("missing.bin")}, "no such file"},
+      {{"info", path("missing.bin")}, "no such file"},
+      {{"verify", path("")}, "no such file"},
+      {{"pack", path("upper.bin"), path("upper.bin"), path("never.bin")}, "wrong dump size: " + path("upper.bin") + " is 4194304 bytes"},
+      {{"pack", path("main.bin"), path("main.bin"), path("never.bin")}, "wrong dump size: " + path("main.bin") + " is 33554432 bytes"},
+      {{"pack", path("main.bin"), path("missing.bin"), path("never.bin")}, "no such file"},
+      {{"compress", path("empty.bin"), path("never.bin")}, "empty"},
+      {{"expand", path("tiny.lz"), path("never.bin"), "2"}, "not a block that expands to exactly 2 bytes"},
+      {{"expand", path("state.bin"), path("never.bin"), "0x02000000"}, "not a block"},
+      {{"expand", path("tiny.lz"), path("never.bin"), "0"}, "SIZE must be"},
+      {{"expand", path("tiny.lz"), path("never.bin"), "-1"}, "SIZE must be"},
+      {{"expand", path("tiny.lz"), path("never.bin"), "12abc"}, "SIZE must be"},
+      {{"expand", path("tiny.lz"), path("never.bin"), "99999999999999999999999"}, "SIZE must be"},
+      {{}, "usage"},
+      {{"frobnicate", path("state.bin")}, "usage"},
+      {{"verify"}, "usage"},
+  };
+  for (const Command& c : commands) {
+    std::string what;
+    for (const std::string& a : c.arguments) what += a + " ";
+    expectRefused(runTool(c.arguments), c.expected, what);
+  }
+  EXPECT_FALSE(fs::exists(directory_ / "never.bin"));
+  EXPECT_EQ(runTool({"expand", path("tiny.lz"), path("tiny.out"), "1"}).code, 0);
+  EXPECT_TRUE(readBytes(directory_ / "tiny.out") == Bytes{'a'});
+}
+
+TEST_F(AmberstateTest, TheProgramItselfReportsAndExits) {
+  const std::string command = std::string(AMBERSTATE_BINARY) + " verify " + path("missing.bin") + " 2>" +
+                              path("stderr.txt");
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  const Bytes err = readBytes(directory_ / "stderr.txt");
+  EXPECT_EQ(std::string(err.begin(), err.end()), "amberstate: " + path("missing.bin") + ": no such file\n");
+  EXPECT_EQ(std::system((std::string(AMBERSTATE_BINARY) + " verify " + path("state.bin") + " >/dev/null").c_str()), 0);
+}
+
+}  // namespace

@@ -1,0 +1,401 @@
+#include "tools/amberstate/state_tool.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "engine/suspend/block_codec.h"
+
+namespace amberstate {
+namespace {
+
+namespace codec = ambervale::codec;
+namespace fs = std::filesystem;
+using ambervale::ImageProblem;
+using ambervale::StateImage;
+
+// Raw blocks the tool compresses or expands: the codec's own limit.
+constexpr std::uint64_t kMaxRawBytes = static_cast<std::uint64_t>(codec::kMaxSourceLength);
+
+const char* const kUsage =
+    "usage: amberstate info FILE | verify FILE | extract FILE DIR | pack MAIN UPPER OUT |"
+    " compress IN OUT | expand IN OUT SIZE";
+
+std::string hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08x", value);
+  return text;
+}
+
+StateImage headerOf(const Bytes& file) {
+  StateImage header{};
+  std::memcpy(&header, file.data(), std::min(file.size(), sizeof header));
+  return header;
+}
+
+// Reads at most `limit` bytes of a file; `length` gets its full length.
+std::string readFile(const std::string& path, std::uint64_t limit, Bytes& bytes, std::uint64_t& length) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) {
+    return path + ": no such file";
+  }
+  length = fs::file_size(path, error);
+  if (error) {
+    return path + ": " + error.message();
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return path + ": cannot open: " + std::strerror(errno);
+  }
+  bytes.resize(static_cast<std::size_t>(std::min(length, limit)));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (static_cast<std::size_t>(in.gcount()) != bytes.size()) {
+    return path + ": read error";
+  }
+  return {};
+}
+
+std::string readWholeFile(const std::string& path, std::uint64_t limit, const char* what, Bytes& bytes) {
+  std::uint64_t length = 0;
+  std::string error = readFile(path, limit, bytes, length);
+  if (error.empty() && length > limit) {
+    error = path + ": " + std::to_string(length) + " bytes, too large for " + what;
+  }
+  return error;
+}
+
+// Writes through a temporary file beside the target, so a failed write never
+// leaves a half-written file in its place.
+std::string writeFile(const fs::path& path, const Bytes& bytes) {
+  const fs::path temporary = path.string() + ".amberstate-partial";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (out) {
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      out.flush();
+    }
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      return path.string() + ": cannot write";
+    }
+  }
+  std::error_code error;
+  fs::rename(temporary, path, error);
+  if (error) {
+    fs::remove(temporary, error);
+    return path.string() + ": cannot write";
+  }
+  return {};
+}
+
+std::string blockProblem(const Bytes& file, std::uint32_t offset, std::uint32_t length, std::uint32_t expanded,
+                         const char* name) {
+  if (!codec::fastlz_validate(file.data() + offset, static_cast<int>(length), static_cast<int>(expanded))) {
+    return std::string(name) + " is corrupt: it does not expand to exactly " + hex(expanded) + " bytes";
+  }
+  return {};
+}
+
+// Parses a byte count: decimal or 0x-prefixed hexadecimal, 1 up to the limit.
+bool parseSize(const std::string& text, std::uint64_t limit, std::uint64_t& size) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') {
+    return false;
+  }
+  const bool isHex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  std::size_t used = 0;
+  try {
+    size = std::stoull(isHex ? text.substr(2) : text, &used, isHex ? 16 : 10);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return used == text.size() - (isHex ? 2 : 0) && size >= 1 && size <= limit;
+}
+
+int fail(std::ostream& err, const std::string& message) {
+  err << "amberstate: " << message << "\n";
+  return 1;
+}
+
+// What a load would say of the file: empty when it would be accepted. When
+// only the header was read (the file is longer than a load reads), only the
+// header is judged.
+std::string verdictOf(const Bytes& file, std::uint64_t fileLength) {
+  if (fileLength > file.size()) {
+    return ambervale::describeImageProblem(ambervale::checkImageHeader(headerOf(file), 0xffffffffu));
+  }
+  return verifyImage(file);
+}
+
+std::string describeFields(const StateImage& h) {
+  std::ostringstream text;
+  auto field = [&](const char* name, std::uint32_t value) {
+    text << name << std::string(18 - std::strlen(name), ' ') << hex(value) << "\n";
+  };
+  field("magicA", h.magicA);
+  field("magicB", h.magicB);
+  field("marker", h.marker);
+  field("block1Offset", h.block1Offset);
+  text << "block1Length      " << hex(h.block1Length) << " (" << h.block1Length << " bytes)\n";
+  field("block2Offset", h.block2Offset);
+  text << "block2Length      " << hex(h.block2Length) << " (" << h.block2Length << " bytes)\n";
+  field("savedArgument", h.savedArgument);
+  field("savedReturn", h.savedReturn);
+  field("savedContinuation", h.savedContinuation);
+  const double captured = static_cast<double>(ambervale::kBlock1SourceBytes + ambervale::kBlock2SourceBytes);
+  char ratio[64];
+  std::snprintf(ratio, sizeof ratio, "%.3f of the 36 MiB captured",
+                static_cast<double>(std::uint64_t{h.block1Length} + h.block2Length) / captured);
+  text << "ratio             " << ratio << "\n";
+  return text.str();
+}
+
+std::string statusLine(const std::string& verdict) {
+  return "status            " + (verdict.empty() ? std::string("valid") : "invalid: " + verdict) + "\n";
+}
+
+int commandInfo(const std::string& path, std::ostream& out, std::ostream& err) {
+  Bytes file;
+  std::uint64_t length = 0;
+  // The header is enough to describe; the blocks are read only up to what a
+  // load reads.
+  if (std::string error = readFile(path, ambervale::kStateFileReadLimit, file, length); !error.empty()) {
+    return fail(err, error);
+  }
+  if (file.size() < sizeof(StateImage)) {
+    return fail(err, path + ": " + ambervale::describeImageProblem(ImageProblem::kShortFile));
+  }
+  const std::string verdict = verdictOf(file, length);
+  out << "file              " << path << " (" << length << " bytes)\n"
+      << describeFields(headerOf(file)) << statusLine(verdict);
+  if (!verdict.empty()) {
+    return fail(err, path + ": " + verdict);
+  }
+  return 0;
+}
+
+int commandVerify(const std::string& path, std::ostream& out, std::ostream& err) {
+  Bytes file;
+  std::uint64_t length = 0;
+  if (std::string error = readFile(path, ambervale::kStateFileReadLimit, file, length); !error.empty()) {
+    return fail(err, error);
+  }
+  if (length > file.size()) {
+    return fail(err, path + ": " + ambervale::describeImageProblem(ImageProblem::kTooLongToLoad));
+  }
+  if (std::string problem = verifyImage(file); !problem.empty()) {
+    return fail(err, path + ": " + problem);
+  }
+  out << path << ": valid\n";
+  return 0;
+}
+
+int commandExtract(const std::string& path, const std::string& directory, std::ostream& out, std::ostream& err) {
+  Bytes file;
+  std::uint64_t length = 0;
+  if (std::string error = readFile(path, ambervale::kStateFileReadLimit, file, length); !error.empty()) {
+    return fail(err, error);
+  }
+  if (length > file.size()) {
+    return fail(err, path + ": " + ambervale::describeImageProblem(ImageProblem::kTooLongToLoad));
+  }
+  Dumps dumps;
+  if (std::string problem = expandImage(file, dumps); !problem.empty()) {
+    return fail(err, path + ": " + problem);
+  }
+  std::error_code error;
+  fs::create_directories(directory, error);
+  if (error || !fs::is_directory(directory, error)) {
+    return fail(err, directory + ": cannot create the directory");
+  }
+  for (const auto& [name, bytes] : {std::pair{"main.bin", &dumps.main}, std::pair{"upper.bin", &dumps.upper}}) {
+    if (std::string problem = writeFile(fs::path(directory) / name, *bytes); !problem.empty()) {
+      return fail(err, problem);
+    }
+  }
+  out << "wrote " << (fs::path(directory) / "main.bin").string() << " and "
+      << (fs::path(directory) / "upper.bin").string() << "\n";
+  return 0;
+}
+
+int commandPack(const std::string& mainPath, const std::string& upperPath, const std::string& outPath,
+                std::ostream& out, std::ostream& err) {
+  Dumps dumps;
+  const std::pair<const std::string*, Bytes*> inputs[] = {{&mainPath, &dumps.main}, {&upperPath, &dumps.upper}};
+  const std::uint32_t expected[] = {ambervale::kBlock1SourceBytes, ambervale::kBlock2SourceBytes};
+  for (int i = 0; i < 2; ++i) {
+    std::uint64_t length = 0;
+    if (std::string error = readFile(*inputs[i].first, expected[i], *inputs[i].second, length); !error.empty()) {
+      return fail(err, error);
+    }
+    if (length != expected[i]) {
+      return fail(err, "wrong dump size: " + *inputs[i].first + " is " + std::to_string(length) +
+                           " bytes, not " + std::to_string(expected[i]));
+    }
+  }
+  Bytes file;
+  if (std::string problem = packImage(dumps, file); !problem.empty()) {
+    return fail(err, problem);
+  }
+  if (std::string problem = writeFile(outPath, file); !problem.empty()) {
+    return fail(err, problem);
+  }
+  out << "wrote " << outPath << " (" << file.size() << " bytes)\n";
+  return 0;
+}
+
+int commandCompress(const std::string& inPath, const std::string& outPath, std::ostream& out, std::ostream& err) {
+  Bytes source;
+  if (std::string error = readWholeFile(inPath, kMaxRawBytes, "one block", source); !error.empty()) {
+    return fail(err, error);
+  }
+  if (source.empty()) {
+    return fail(err, inPath + ": empty: a block holds at least one byte");
+  }
+  Bytes block(static_cast<std::size_t>(codec::fastlz_bound(static_cast<int>(source.size()))));
+  const int length = codec::fastlz_compress_level(1, source.data(), static_cast<int>(source.size()), block.data());
+  if (length <= 0) {
+    return fail(err, inPath + ": cannot be compressed");
+  }
+  block.resize(static_cast<std::size_t>(length));
+  if (std::string problem = writeFile(outPath, block); !problem.empty()) {
+    return fail(err, problem);
+  }
+  out << "wrote " << outPath << " (" << block.size() << " bytes from " << source.size() << ")\n";
+  return 0;
+}
+
+int commandExpand(const std::string& inPath, const std::string& outPath, const std::string& sizeText,
+                  std::ostream& out, std::ostream& err) {
+  std::uint64_t size = 0;
+  if (!parseSize(sizeText, kMaxRawBytes, size)) {
+    return fail(err, "SIZE must be a byte count from 1 to " + std::to_string(kMaxRawBytes) + ", not '" +
+                         sizeText + "'");
+  }
+  Bytes block;
+  if (std::string error = readWholeFile(inPath, kMaxRawBytes, "one block", block); !error.empty()) {
+    return fail(err, error);
+  }
+  if (!codec::fastlz_validate(block.data(), static_cast<int>(block.size()), static_cast<int>(size))) {
+    return fail(err, inPath + ": not a block that expands to exactly " + std::to_string(size) + " bytes");
+  }
+  Bytes expanded(static_cast<std::size_t>(size));
+  codec::fastlz_decompress(block.data(), static_cast<int>(block.size()), expanded.data(), static_cast<int>(size));
+  if (std::string problem = writeFile(outPath, expanded); !problem.empty()) {
+    return fail(err, problem);
+  }
+  out << "wrote " << outPath << " (" << expanded.size() << " bytes)\n";
+  return 0;
+}
+
+}  // namespace
+
+std::string verifyImage(const Bytes& file) {
+  if (file.size() > ambervale::kStateFileReadLimit) {
+    return ambervale::describeImageProblem(ImageProblem::kTooLongToLoad);
+  }
+  const StateImage header = headerOf(file);
+  const ImageProblem problem = ambervale::checkImageHeader(header, static_cast<std::uint32_t>(file.size()));
+  if (problem != ImageProblem::kNone) {
+    return ambervale::describeImageProblem(problem);
+  }
+  if (std::string bad = blockProblem(file, header.block1Offset, header.block1Length, ambervale::kBlock1SourceBytes,
+                                     "block 1");
+      !bad.empty()) {
+    return bad;
+  }
+  return blockProblem(file, header.block2Offset, header.block2Length, ambervale::kBlock2SourceBytes, "block 2");
+}
+
+std::string expandImage(const Bytes& file, Dumps& dumps) {
+  if (std::string problem = verifyImage(file); !problem.empty()) {
+    return problem;
+  }
+  const StateImage header = headerOf(file);
+  dumps.main.assign(ambervale::kBlock1SourceBytes, 0);
+  dumps.upper.assign(ambervale::kBlock2SourceBytes, 0);
+  codec::fastlz_decompress(file.data() + header.block1Offset, static_cast<int>(header.block1Length),
+                           dumps.main.data(), static_cast<int>(dumps.main.size()));
+  codec::fastlz_decompress(file.data() + header.block2Offset, static_cast<int>(header.block2Length),
+                           dumps.upper.data(), static_cast<int>(dumps.upper.size()));
+  return {};
+}
+
+std::string packImage(const Dumps& dumps, Bytes& file) {
+  if (dumps.main.size() != ambervale::kBlock1SourceBytes) {
+    return "wrong dump size: main memory is " + std::to_string(dumps.main.size()) + " bytes, not " +
+           std::to_string(ambervale::kBlock1SourceBytes);
+  }
+  if (dumps.upper.size() != ambervale::kBlock2SourceBytes) {
+    return "wrong dump size: upper memory is " + std::to_string(dumps.upper.size()) + " bytes, not " +
+           std::to_string(ambervale::kBlock2SourceBytes);
+  }
+  // The snapshot area, zeroed; the blocks go where the snapshot puts them.
+  Bytes area(ambervale::kSnapshotAreaBytes, 0);
+  const int block1Length =
+      codec::fastlz_compress_bounded(dumps.main.data(), static_cast<int>(dumps.main.size()),
+                                     area.data() + ambervale::suspend::kBlock1Offset,
+                                     static_cast<int>(ambervale::block1Capacity()));
+  if (block1Length <= 0) {
+    return "the image would outgrow the snapshot area";
+  }
+  const std::uint32_t block2Offset = ambervale::suspend::block2OffsetFor(static_cast<std::uint32_t>(block1Length));
+  // The gap between the blocks is zero, as the snapshot leaves it: the
+  // compressor may have left scratch bytes past its block.
+  std::memset(area.data() + ambervale::suspend::kBlock1Offset + block1Length, 0,
+              block2Offset - ambervale::suspend::kBlock1Offset - static_cast<std::uint32_t>(block1Length));
+  const int block2Length =
+      block2Offset >= ambervale::kSnapshotAreaBytes
+          ? 0
+          : codec::fastlz_compress_bounded(dumps.upper.data(), static_cast<int>(dumps.upper.size()),
+                                           area.data() + block2Offset,
+                                           static_cast<int>(ambervale::block2CapacityFor(block2Offset)));
+  if (block2Length <= 0) {
+    return "the image would outgrow the snapshot area";
+  }
+  StateImage header{};
+  header.magicA = ambervale::suspend::kMagicA;
+  header.magicB = ambervale::suspend::kMagicB;
+  header.marker = ambervale::suspend::kMarkerSnapshot;
+  header.block1Offset = ambervale::suspend::kBlock1Offset;
+  header.block1Length = static_cast<std::uint32_t>(block1Length);
+  header.block2Offset = block2Offset;
+  header.block2Length = static_cast<std::uint32_t>(block2Length);
+  std::memcpy(area.data(), &header, sizeof header);
+  const std::uint64_t length = static_cast<std::uint64_t>(block2Offset) + static_cast<std::uint32_t>(block2Length);
+  if (length > ambervale::kStateFileReadLimit) {
+    return "the image would be " + std::to_string(length) + " bytes, longer than the " +
+           std::to_string(ambervale::kStateFileReadLimit) + " bytes a load reads";
+  }
+  area.resize(static_cast<std::size_t>(length));
+  file = std::move(area);
+  return {};
+}
+
+std::string describeImage(const Bytes& file, std::uint64_t fileLength) {
+  return describeFields(headerOf(file)) + statusLine(verdictOf(file, fileLength));
+}
+
+int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  const std::size_t count = arguments.size();
+  const std::string command = count > 0 ? arguments[0] : "";
+  try {
+    if (command == "info" && count == 2) return commandInfo(arguments[1], out, err);
+    if (command == "verify" && count == 2) return commandVerify(arguments[1], out, err);
+    if (command == "extract" && count == 3) return commandExtract(arguments[1], arguments[2], out, err);
+    if (command == "pack" && count == 4) return commandPack(arguments[1], arguments[2], arguments[3], out, err);
+    if (command == "compress" && count == 3) return commandCompress(arguments[1], arguments[2], out, err);
+    if (command == "expand" && count == 4) {
+      return commandExpand(arguments[1], arguments[2], arguments[3], out, err);
+    }
+  } catch (const std::exception& e) {
+    return fail(err, std::string("failed: ") + e.what());
+  }
+  return fail(err, kUsage);
+}
+
+}  // namespace amberstate
