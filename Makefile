@@ -32,7 +32,7 @@ bench: host
 	@for b in build/host/bench/*_bench; do [ -x "$$b" ] && "$$b" || true; done
 
 fuzz: deps build/fuzz/CMakeCache.txt
-	@cmake --build build/fuzz -j$(JOBS)
+	@cmake --build build/fuzz -j$(JOBS) --target fuzzers
 	@./scripts/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
 console: deps build/console/CMakeCache.txt

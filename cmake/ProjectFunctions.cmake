@@ -10,6 +10,11 @@ function(ambervale_target_defaults target)
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:${AMBERVALE_WARNINGS}>
     $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Werror>)
+  if(AMBERVALE_FUZZ)
+    # Every library a fuzzer links is instrumented for coverage too.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
   if(AMBERVALE_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
