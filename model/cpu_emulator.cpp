@@ -323,8 +323,10 @@ void Emulator::failRun(const Registers& start, uc_err error, u32 stoppedAt) {
   fail("emulated CPU: " + fault.detail + " at " + where);
 }
 
-void Emulator::onHostCode(uc_engine* uc, u64, u32, void*) {
+void Emulator::onHostCode(uc_engine* uc, u64 address, u32, void* self) {
   // Stops before the stub's first word: the dispatch calls the function.
+  Emulator& e = emulatorOf(self);
+  if (e.counting_ && e.blockStart_ == address) e.instructionCount_ -= e.blockSize_ / 4;
   uc_emu_stop(uc);
 }
 

@@ -100,6 +100,7 @@ class Emulator {
   static void onWatched(uc_engine* uc, u64 address, u32 size, void* self);
 
   // cpu_watch.cpp
+  bool scanned(u32 address, u32 size) const;  // the block's one page is scanned
   bool scanPages(u32 address, u32 size);
   void watchInstruction(u32 address);
   void stepOver(u32 address);

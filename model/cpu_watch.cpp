@@ -10,9 +10,9 @@
 #include <string>
 
 #include "model/cpu_emulator.h"
-#include "model/cpu_host_code.h"
 #include "model/cpu_instructions.h"
 #include "model/fail.h"
+#include "platform/memory_map.h"
 
 namespace model {
 namespace {
@@ -60,6 +60,12 @@ void Emulator::updateBlockHook() {
   }
 }
 
+bool Emulator::scanned(u32 address, u32 size) const {
+  const u32 page = address >> kPageShift;
+  return ((address + size - 1) >> kPageShift) == page &&
+         (scannedPages_[page / 64] & (u64{1} << (page % 64))) != 0;
+}
+
 bool Emulator::scanPages(u32 address, u32 size) {
   bool added = false;
   const u32 last = (address + (size == 0 ? 0 : size - 1)) >> kPageShift;
@@ -94,14 +100,14 @@ bool Emulator::scanPages(u32 address, u32 size) {
 void Emulator::onBlock(uc_engine*, u64 address, u32 size, void* self) {
   Emulator& e = *static_cast<Emulator*>(self);
   const u32 start = static_cast<u32>(address);
-  if (e.watching_ && e.scanPages(start, size)) {
+  if (e.watching_ && !e.scanned(start, size) && e.scanPages(start, size)) {
     // Not run and not counted: it runs again from its start with the hooks.
     e.writeRegister(UC_MIPS_REG_PC, start);
     return;
   }
   if (e.counting_) {
-    u32 offset = 0;
-    if (!host_code::offsetInArea(start, offset)) e.instructionCount_ += size / 4;
+    // A host stub's block is taken back when the stub is reached (onHostCode).
+    e.instructionCount_ += size / 4;
     e.blockStart_ = start;
     e.blockSize_ = size;
   }
