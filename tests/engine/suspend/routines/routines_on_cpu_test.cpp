@@ -164,6 +164,9 @@ TEST_F(RoutinesOnCpu, RestorePutsTheImageBackAndGoesOnInTheRecordedContext) {
 // One run at full size over memory like a game's (code, textures, text, some
 // incompressible pages, zeros): every byte of both ranges comes back.
 TEST_F(RoutinesOnCpu, GameLikeMemoryComesBackWholeAfterASnapshotAndARestore) {
+#if defined(AMBERVALE_SKIP_FULL_SIZE_RUN)
+  GTEST_SKIP() << "runs in the build without sanitizers (emulated memory traffic only)";
+#endif
   fillWith(test_data::make(test_data::Kind::GameLike, 0x00800000, 4));
   const std::vector<u8> block1 = captured(kBlock1Range, kBlock1RangeLength);
   const std::vector<u8> block2 = captured(kBlock2Range, kBlock2RangeLength);
