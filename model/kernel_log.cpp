@@ -1,6 +1,6 @@
 // The kernel's formatter (SysclibForKernel prnt) and printf (StdioForKernel).
 //
-// prnt understands what the modules' formats use, and no more:
+// The formatter understands what the modules' formats use, and no more:
 //   conversions  %s %c %d %i %u %x %X %p %%
 //   flags        '-' (left-justify) and '0' (pad numbers with zeros), any order
 //   width        decimal digits
@@ -81,25 +81,47 @@ std::string digitsOf(std::uint64_t value, unsigned base, bool upper, int minimum
   return {reversed.rbegin(), reversed.rend()};
 }
 
-std::uint64_t pointerValue(const void* pointer) {
-  if (pointer != nullptr && Console::exists() && Console::current().memory().contains(pointer)) {
-    return Console::current().memory().addressOf(pointer);
-  }
-  return reinterpret_cast<std::uintptr_t>(pointer);
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
-}  // namespace model
+// Arguments of a host call: a va_list of host types.
+struct HostArguments {
+  va_list list;
 
-extern "C" int prnt(KernelCharSink sink, void* context, const char* format,
-                    __builtin_va_list arguments) {
-  using namespace model;
-  Sink out{sink, context};
-  sink(context, kPrntStartMark);
-  va_list args;
-  va_copy(args, arguments);
+  long long nextSigned(bool isLong) { return isLong ? va_arg(list, long) : va_arg(list, int); }
+  std::uint64_t nextUnsigned(bool isLong) {
+    return isLong ? va_arg(list, unsigned long) : va_arg(list, unsigned);
+  }
+  char nextChar() { return static_cast<char>(va_arg(list, int)); }
+  std::string nextString() {
+    const char* text = va_arg(list, const char*);
+    return text == nullptr ? "(null)" : text;
+  }
+  std::uint64_t nextPointer() {
+    const void* pointer = va_arg(list, const void*);
+    if (pointer != nullptr && Console::exists() && Console::current().memory().contains(pointer)) {
+      return Console::current().memory().addressOf(pointer);
+    }
+    return reinterpret_cast<std::uintptr_t>(pointer);
+  }
+};
+
+// Arguments of an emulated call: 32-bit words (a long is one word there too),
+// strings in simulated memory.
+struct WordArguments {
+  const std::function<u32()>& nextWord;
+
+  long long nextSigned(bool) { return static_cast<s32>(nextWord()); }
+  std::uint64_t nextUnsigned(bool) { return nextWord(); }
+  char nextChar() { return static_cast<char>(nextWord()); }
+  std::string nextString() {
+    const u32 address = nextWord();
+    return address == 0 ? "(null)" : Console::current().memory().readString(address);
+  }
+  std::uint64_t nextPointer() { return nextWord(); }
+};
+
+template <typename Arguments>
+int formatInto(Sink& out, const char* format, Arguments& args) {
   const char* p = format;
   while (*p != 0) {
     if (*p != '%') {
@@ -134,22 +156,21 @@ extern "C" int prnt(KernelCharSink sink, void* context, const char* format,
         out.put('%');
         break;
       case 'c': {
-        const char character = static_cast<char>(va_arg(args, int));
+        const char character = args.nextChar();
         putField(out, spec, std::string_view(&character, 1));
         break;
       }
       case 's': {
-        const char* text = va_arg(args, const char*);
-        std::string_view view = text == nullptr ? std::string_view("(null)") : std::string_view(text);
-        if (spec.precision >= 0 && view.size() > static_cast<std::size_t>(spec.precision)) {
-          view = view.substr(0, static_cast<std::size_t>(spec.precision));
+        std::string text = args.nextString();
+        if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision)) {
+          text.resize(static_cast<std::size_t>(spec.precision));
         }
-        putField(out, spec, view);
+        putField(out, spec, text);
         break;
       }
       case 'd':
       case 'i': {
-        const long long value = isLong ? va_arg(args, long) : va_arg(args, int);
+        const long long value = args.nextSigned(isLong);
         const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
                                                   : static_cast<std::uint64_t>(value);
         putNumber(out, spec, value < 0, digitsOf(magnitude, 10, false));
@@ -157,15 +178,12 @@ extern "C" int prnt(KernelCharSink sink, void* context, const char* format,
       }
       case 'u':
       case 'x':
-      case 'X': {
-        const std::uint64_t value = isLong ? va_arg(args, unsigned long) : va_arg(args, unsigned);
+      case 'X':
         putNumber(out, spec, false,
-                  digitsOf(value, conversion == 'u' ? 10 : 16, conversion == 'X'));
+                  digitsOf(args.nextUnsigned(isLong), conversion == 'u' ? 10 : 16, conversion == 'X'));
         break;
-      }
       case 'p':
-        putNumber(out, spec, false, digitsOf(pointerValue(va_arg(args, const void*)), 16, false, 8),
-                  "0x");
+        putNumber(out, spec, false, digitsOf(args.nextPointer(), 16, false, 8), "0x");
         break;
       default:
         // Not understood: the directive as written, taking no argument.
@@ -176,20 +194,43 @@ extern "C" int prnt(KernelCharSink sink, void* context, const char* format,
     }
     ++p;
   }
-  va_end(args);
-  sink(context, kPrntEndMark);
   return out.count;
+}
+
+void appendCharacter(void* context, int character) {
+  if (character == kPrntStartMark || character == kPrntEndMark) return;
+  static_cast<std::string*>(context)->push_back(static_cast<char>(character));
+}
+
+}  // namespace
+
+std::string formatKernelWords(const char* format, const std::function<u32()>& nextWord) {
+  std::string text;
+  Sink out{&appendCharacter, &text};
+  WordArguments args{nextWord};
+  formatInto(out, format, args);
+  return text;
+}
+
+}  // namespace model
+
+extern "C" int prnt(KernelCharSink sink, void* context, const char* format,
+                    __builtin_va_list arguments) {
+  model::Sink out{sink, context};
+  sink(context, model::kPrntStartMark);
+  model::HostArguments args;
+  va_copy(args.list, arguments);
+  const int count = model::formatInto(out, format, args);
+  va_end(args.list);
+  sink(context, model::kPrntEndMark);
+  return count;
 }
 
 extern "C" int kernelPrintf(const char* format, ...) {
   std::string printed;
-  const auto collect = [](void* context, int character) {
-    if (character == model::kPrntStartMark || character == model::kPrntEndMark) return;
-    static_cast<std::string*>(context)->push_back(static_cast<char>(character));
-  };
   va_list arguments;
   va_start(arguments, format);
-  const int count = prnt(collect, &printed, format, arguments);
+  const int count = prnt(&model::appendCharacter, &printed, format, arguments);
   va_end(arguments);
   model::Console::current().log().append(printed);
   return count;

@@ -2,6 +2,7 @@
 // kernel's debug output, which nobody sees during play; the model keeps it so
 // that a run can be checked for the one diagnostic the menu prints.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,12 @@ class Console;
 // around every run, besides the characters themselves.
 inline constexpr int kPrntStartMark = 0x200;
 inline constexpr int kPrntEndMark = 0x201;
+
+// The kernel formatter's text for a call made by emulated code, whose
+// arguments are 32-bit words taken in turn from nextWord (a %s word is the
+// address of a string in simulated memory, a long is one word). The same
+// conversions as prnt, so that emulated and host callers print alike.
+std::string formatKernelWords(const char* format, const std::function<u32()>& nextWord);
 
 class KernelLog {
  public:

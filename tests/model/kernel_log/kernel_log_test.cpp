@@ -6,6 +6,7 @@
 
 #include "model/console.h"
 #include "model/kernel_log.h"
+#include "model/memory.h"
 #include "platform/address.h"
 #include "platform/sysclib.h"
 
@@ -95,6 +96,17 @@ TEST(Prnt, TheSinkSeesStartAndEndMarksAroundTheCharacters) {
   const Collected empty = run(&count, "");
   EXPECT_EQ(empty.calls, (std::vector<int>{model::kPrntStartMark, model::kPrntEndMark}));
   EXPECT_EQ(count, 0);
+}
+
+TEST(Prnt, EmulatedCallersWordsFormatAsTheHostsArguments) {
+  model::Console console;
+  console.memory().writeString(0x08812000, "sceImpose_Driver");
+  const std::vector<u32> words = {0x08812000, 0xFFFFFFD6u, 7, 0xBEEF, 'Q', 0, 0x08812000};
+  std::size_t next = 0;
+  const auto nextWord = [&] { return words.at(next++); };
+  EXPECT_EQ(model::formatKernelWords("%s|%d|%02u|%lX|%c|%s|%.3s|%f", nextWord),
+            "sceImpose_Driver|-42|07|BEEF|Q|(null)|sce|%f");
+  EXPECT_EQ(next, words.size());
 }
 
 TEST(KernelLog, KernelPrintfAppendsToTheConsolesLogUntilCleared) {
