@@ -15,10 +15,11 @@
 
 namespace {
 
+using namespace ambervale;
 using namespace ambervale::suspend;
 using routines_test::RoutineRunner;
 
-constexpr double kCapturedBytes = static_cast<double>(kBlock1RangeLength + kBlock2RangeLength);
+constexpr double kCapturedBytes = static_cast<double>(kBlock1SourceBytes + kBlock2SourceBytes);
 
 // The console's Config (16 KiB caches), as the restore's walks read it.
 constexpr u32 kConsoleConfig = (2u << 9) | (2u << 6);

@@ -8,18 +8,9 @@ find_program(AMBERVALE_MIPSEL_GCC mipsel-linux-gnu-gcc REQUIRED)
 find_program(AMBERVALE_MIPSEL_CXX mipsel-linux-gnu-g++ REQUIRED)
 find_program(AMBERVALE_MIPSEL_OBJCOPY mipsel-linux-gnu-objcopy REQUIRED)
 find_program(AMBERVALE_MIPSEL_OBJDUMP mipsel-linux-gnu-objdump REQUIRED)
-# The console build's one list of flags, when that build is present; the
-# images are self-contained, so the plain MIPS II set serves without it.
-include(${PROJECT_SOURCE_DIR}/console/console_flags.cmake OPTIONAL RESULT_VARIABLE console_flags)
-if(NOT console_flags)
-  set(AMBERVALE_CONSOLE_COMPILE_FLAGS
-    -march=mips2 -mtune=mips2 -EL -mno-abicalls -fno-pic -mno-shared -G0 -mno-gpopt
-    -msoft-float -mno-llsc -mno-check-zero-division -ffreestanding -fno-common
-    -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables
-    -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections -DAMBERVALE_CONSOLE=1)
-  set(AMBERVALE_CONSOLE_CXX_FLAGS -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit)
-  set(AMBERVALE_CONSOLE_OPTIMIZE_FLAGS -O2)
-endif()
+# The console build's one list of flags: the images are compiled as the
+# modules are.
+include(${PROJECT_SOURCE_DIR}/console/console_flags.cmake)
 
 set(AMBERVALE_SUSPEND_DIR ${CMAKE_CURRENT_LIST_DIR})
 # The routine window's size for the build checks, from the header that gives

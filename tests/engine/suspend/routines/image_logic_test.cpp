@@ -15,6 +15,7 @@
 
 namespace {
 
+using namespace ambervale;
 using namespace ambervale::suspend;
 using routines_test::ImageBuffers;
 using test_data::Kind;
@@ -205,16 +206,16 @@ INSTANTIATE_TEST_SUITE_P(Limits, SnapshotLimit,
 
 TEST(SnapshotLimitOnTheConsole, ImageLimitIsWhatALoadReadsBackAndBelowBlock2) {
   EXPECT_EQ(kImageLimit, 0x01800000u);
-  EXPECT_LE(kSnapshotAreaAddress + kImageLimit, kBlock2Range);
+  EXPECT_LE(kSnapshotArea + kImageLimit, kBlock2Source);
 }
 
 // The console's full-size ranges natively: 36 MiB of incompressible memory
 // would make an image of about 37 MiB, which cannot be read back and would run
 // over block 2's source; it is abandoned and nothing past the limit changes.
 TEST(SnapshotLimitOnTheConsole, IncompressibleMemoryIsAbandonedAtFullSize) {
-  ImageBuffers buffers(kBlock1RangeLength, kBlock2RangeLength, kImageLimit);
-  fill(buffers.block1.data(), Kind::Random, kBlock1RangeLength, 5);
-  fill(buffers.block2.data(), Kind::Random, kBlock2RangeLength, 6);
+  ImageBuffers buffers(kBlock1SourceBytes, kBlock2SourceBytes, kImageLimit);
+  fill(buffers.block1.data(), Kind::Random, kBlock1SourceBytes, 5);
+  fill(buffers.block2.data(), Kind::Random, kBlock2SourceBytes, 6);
   EXPECT_FALSE(buildStateImage(buffers.memory()));
   EXPECT_EQ(buffers.header()->magicA, 0u);
   EXPECT_EQ(buffers.header()->magicB, 0u);

@@ -21,6 +21,7 @@
 
 namespace {
 
+using namespace ambervale;
 using namespace ambervale::suspend;
 using platform::host::CpuRegisters;
 using namespace routines_test;
@@ -40,8 +41,8 @@ constexpr u32 kTagOfMainMemory = 0x44000;
 
 TEST_F(RoutinesOnCpu, SnapshotBuildsTheImageAndReturnsWithTheCallersRegisters) {
   fillCompressible(1);
-  const std::vector<u8> block1 = captured(kBlock1Range, kBlock1RangeLength);
-  const std::vector<u8> block2 = captured(kBlock2Range, kBlock2RangeLength);
+  const std::vector<u8> block1 = captured(kBlock1Source, kBlock1SourceBytes);
+  const std::vector<u8> block2 = captured(kBlock2Source, kBlock2SourceBytes);
 
   CpuRegisters registers = callRegisters();
   runSnapshot(registers);
@@ -70,23 +71,23 @@ TEST_F(RoutinesOnCpu, SnapshotBuildsTheImageAndReturnsWithTheCallersRegisters) {
   EXPECT_TRUE(std::all_of(image + 0x100 + h.block1Length, image + h.block2Offset,
                           [](u8 b) { return b == 0; }));
 
-  EXPECT_EQ(expand(h.block1Offset, h.block1Length, kBlock1RangeLength), block1);
-  EXPECT_EQ(expand(h.block2Offset, h.block2Length, kBlock2RangeLength), block2);
+  EXPECT_EQ(expand(h.block1Offset, h.block1Length, kBlock1SourceBytes), block1);
+  EXPECT_EQ(expand(h.block2Offset, h.block2Length, kBlock2SourceBytes), block2);
 }
 
 TEST_F(RoutinesOnCpu, RestorePutsTheImageBackAndGoesOnInTheRecordedContext) {
   fillCompressible(2);
   CpuRegisters snapshot = callRegisters();
   runSnapshot(snapshot);
-  const std::vector<u8> block1 = captured(kBlock1Range, kBlock1RangeLength);
-  const std::vector<u8> block2 = captured(kBlock2Range, kBlock2RangeLength);
+  const std::vector<u8> block1 = captured(kBlock1Source, kBlock1SourceBytes);
+  const std::vector<u8> block2 = captured(kBlock2Source, kBlock2SourceBytes);
   const std::vector<u8> record = recordAtSave();
 
   // The machine goes on: memory and the record change.
   fillCompressible(3);
   changeRecord();
-  ASSERT_NE(captured(kBlock1Range, kBlock1RangeLength), block1);
-  ASSERT_NE(captured(kBlock2Range, kBlock2RangeLength), block2);
+  ASSERT_NE(captured(kBlock1Source, kBlock1SourceBytes), block1);
+  ASSERT_NE(captured(kBlock2Source, kBlock2SourceBytes), block2);
 
   // Two dirty lines: way 0 of index 0x40 and way 1 of index 0x80. The first
   // cache instruction must come after both blocks are back.
@@ -96,8 +97,8 @@ TEST_F(RoutinesOnCpu, RestorePutsTheImageBackAndGoesOnInTheRecordedContext) {
   console().cpu().setCacheHook([&](u32 operation, ConsoleAddress address) {
     if (!sawCacheOp) {
       sawCacheOp = true;
-      memoryBackAtFirstCacheOp = captured(kBlock1Range, kBlock1RangeLength) == block1 &&
-                                 captured(kBlock2Range, kBlock2RangeLength) == block2;
+      memoryBackAtFirstCacheOp = captured(kBlock1Source, kBlock1SourceBytes) == block1 &&
+                                 captured(kBlock2Source, kBlock2SourceBytes) == block2;
     }
     if (operation == 0x10) {
       const u32 tagLo = address == 0x40 ? (kTagDirty | kTagOfMainMemory) : kTagOfMainMemory;
@@ -112,8 +113,8 @@ TEST_F(RoutinesOnCpu, RestorePutsTheImageBackAndGoesOnInTheRecordedContext) {
 
   // Memory and the record as they were at the snapshot; the marker says a
   // restore happened.
-  EXPECT_EQ(captured(kBlock1Range, kBlock1RangeLength), block1);
-  EXPECT_EQ(captured(kBlock2Range, kBlock2RangeLength), block2);
+  EXPECT_EQ(captured(kBlock1Source, kBlock1SourceBytes), block1);
+  EXPECT_EQ(captured(kBlock2Source, kBlock2SourceBytes), block2);
   EXPECT_EQ(recordNow(), record);
   EXPECT_EQ(header().marker, kMarkerRestored);
   EXPECT_TRUE(memoryBackAtFirstCacheOp);
@@ -168,22 +169,22 @@ TEST_F(RoutinesOnCpu, GameLikeMemoryComesBackWholeAfterASnapshotAndARestore) {
   GTEST_SKIP() << "runs in the build without sanitizers (emulated memory traffic only)";
 #endif
   fillWith(test_data::make(test_data::Kind::GameLike, 0x00800000, 4));
-  const std::vector<u8> block1 = captured(kBlock1Range, kBlock1RangeLength);
-  const std::vector<u8> block2 = captured(kBlock2Range, kBlock2RangeLength);
+  const std::vector<u8> block1 = captured(kBlock1Source, kBlock1SourceBytes);
+  const std::vector<u8> block2 = captured(kBlock2Source, kBlock2SourceBytes);
   CpuRegisters snapshot = callRegisters();
   runSnapshot(snapshot);
   const ImageHeader& h = header();
   ASSERT_EQ(h.magicA, kMagicA);
   ASSERT_EQ(h.magicB, kMagicB);
-  EXPECT_EQ(expand(h.block1Offset, h.block1Length, kBlock1RangeLength), block1);
-  EXPECT_EQ(expand(h.block2Offset, h.block2Length, kBlock2RangeLength), block2);
+  EXPECT_EQ(expand(h.block1Offset, h.block1Length, kBlock1SourceBytes), block1);
+  EXPECT_EQ(expand(h.block2Offset, h.block2Length, kBlock2SourceBytes), block2);
 
   fillCompressible(5);
   CpuRegisters restore = callRegisters();
   runRestore(restore);
   EXPECT_TRUE(continuation().reached);
-  EXPECT_EQ(captured(kBlock1Range, kBlock1RangeLength), block1);
-  EXPECT_EQ(captured(kBlock2Range, kBlock2RangeLength), block2);
+  EXPECT_EQ(captured(kBlock1Source, kBlock1SourceBytes), block1);
+  EXPECT_EQ(captured(kBlock2Source, kBlock2SourceBytes), block2);
 }
 
 }  // namespace
