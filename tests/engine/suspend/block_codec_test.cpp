@@ -185,20 +185,21 @@ std::vector<HandBlock> handBlocks() {
     ref::literals(b, {'y'});
     rows.push_back({"shortest match between literals", 1, b, {'z', 'z', 'z', 'z', 'y'}});
   }
-  // Overlapping and plain matches: every distance 1..8 with short, long and
-  // longest lengths, at both levels.
+  // Overlapping and plain matches: every distance 1..17 with short, long and
+  // longest lengths, at both levels (the word copies change at 8 and 16).
+  const Bytes seventeen = test_data::make(Kind::Random, 17, 5);
   for (const int level : {1, 2}) {
-    for (std::size_t distance = 1; distance <= 8; ++distance) {
+    for (std::size_t distance = 1; distance <= 17; ++distance) {
       for (const std::size_t length : {3, 4, 5, 7, 8, 9, 10, 17, 100, 263, 264}) {
         Bytes b;
-        ref::literals(b, eight);
+        ref::literals(b, seventeen);
         if (level == 1) {
           ref::match(b, distance, length);
         } else {
           ref::level2Match(b, distance, length);
         }
         ref::literals(b, {'!'});
-        Bytes expected = forwardCopy(eight, distance, length);
+        Bytes expected = forwardCopy(seventeen, distance, length);
         expected.push_back('!');
         rows.push_back({"level " + std::to_string(level) + " distance " + std::to_string(distance) + " length " +
                             std::to_string(length),
