@@ -131,6 +131,19 @@ TEST_F(CpuTest, AHostFunctionCalledFromEmulatedCodeCallsEmulatedCodeAgain) {
   EXPECT_GE(innerSp, outerSp - model::Cpu::kEmulatedStackSize);
 }
 
+TEST_F(CpuTest, HiAndLoSurviveAHostCallThatRunsEmulatedCodeAgain) {
+  callBackTarget = place({multu(a0, a0), mflo(v0), jr(ra), nop});
+  const ConsoleAddress outer = place({
+      addiu(sp, sp, -16), sw(ra, 4, sp),
+      multu(a0, a1),
+      jal(codeAddressOf<&callsBack>()), nop,  // squares a0 on the emulated CPU
+      mflo(v1), addu(v0, v0, v1),
+      lw(ra, 4, sp), jr(ra), addiu(sp, sp, 16),
+  });
+  // (3 * 3 + 1000) + 3 * 5
+  EXPECT_EQ(callCode(outer, 3u, 5u), 9u + 1000u + 15u);
+}
+
 // Ends when the test lets it: a host function that a second host thread is
 // inside while the first one runs emulated code.
 std::mutex parkedMutex;

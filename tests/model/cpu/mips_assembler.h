@@ -32,6 +32,8 @@ constexpr u32 sllv(Reg rd, Reg rt, Reg rs) { return rType(rs, rt, rd, 0, 0x04); 
 constexpr u32 jr(Reg rs) { return rType(rs, 0, 0, 0, 0x08); }
 constexpr u32 jalr(Reg rs) { return rType(rs, 0, ra, 0, 0x09); }
 constexpr u32 syscall(u32 code) { return platform::mips::syscallWord(code); }
+constexpr u32 mflo(Reg rd) { return rType(0, 0, rd, 0, 0x12); }
+constexpr u32 multu(Reg rs, Reg rt) { return rType(rs, rt, 0, 0, 0x19); }
 constexpr u32 addu(Reg rd, Reg rs, Reg rt) { return rType(rs, rt, rd, 0, 0x21); }
 constexpr u32 subu(Reg rd, Reg rs, Reg rt) { return rType(rs, rt, rd, 0, 0x23); }
 constexpr u32 teq(Reg rs, Reg rt) { return rType(rs, rt, 0, 0, 0x34); }
@@ -65,6 +67,7 @@ static_assert(jal(0x083c0000) == 0x0e0f0000);
 static_assert(mfc0(t0, kConfig) == 0x40088000 && mfc0(t0, kTagLo) == 0x4008e000);
 static_assert(mtc0(t0, kTagHi) == 0x4088e800);
 static_assert(cache(0x10, 0, t1) == 0xbd300000 && cache(0x1a, 64, t1) == 0xbd3a0040);
+static_assert(multu(a0, a1) == 0x00850019 && mflo(v0) == 0x00001012);
 static_assert(teq(zero, zero) == 0x00000034 && syscall(5) == 0x0000014c);
 
 }  // namespace cpu_test::mips
