@@ -16,14 +16,11 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 include(${CMAKE_CURRENT_LIST_DIR}/console_flags.cmake)
 list(JOIN AMBERVALE_CONSOLE_COMPILE_FLAGS " " _console_flags)
 list(JOIN AMBERVALE_CONSOLE_CXX_FLAGS " " _console_cxx_flags)
-list(JOIN AMBERVALE_CONSOLE_OPTIMIZE_FLAGS " " _console_optimize)
 set(CMAKE_C_FLAGS_INIT "${_console_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${_console_flags} ${_console_cxx_flags}")
 set(CMAKE_ASM_FLAGS_INIT "${_console_flags}")
-foreach(config RELEASE RELWITHDEBINFO MINSIZEREL DEBUG)
-  set(CMAKE_C_FLAGS_${config}_INIT "${_console_optimize}")
-  set(CMAKE_CXX_FLAGS_${config}_INIT "${_console_optimize}")
-endforeach()
+# Optimisation is not the build type's: console/CMakeLists.txt sets it, so
+# that every module is built as the tests build the test module.
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -72,8 +72,8 @@ SceUID Modules::create(const ModuleDescription& d) {
   // Text.
   const u32 codeBytes = static_cast<u32>(d.code.size() * 4);
   const u32 textSize = d.textSize > codeBytes ? d.textSize : codeBytes;
-  ConsoleAddress text = 0;
-  if (textSize > 0) {
+  ConsoleAddress text = d.placedText;
+  if (text == 0 && textSize > 0) {
     text = memory.reserve(textSize, 16, "module text");
     for (usize i = 0; i < d.code.size(); ++i) memory.write32(text + static_cast<u32>(4 * i), d.code[i]);
   }

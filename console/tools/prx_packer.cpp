@@ -308,8 +308,8 @@ Bytes packModule(const elf::File& linked) {
   }
   fileSize = roundUp(fileSize, 4);
   memorySize = roundUp(memorySize, 4);
-  if (!sectionAt(placed, header.entry) ||
-      (sectionAt(placed, header.entry)->flags & elf::kFlagExecute) == 0) {
+  const PlacedSection* entrySection = sectionAt(placed, header.entry);
+  if (entrySection == nullptr || (entrySection->flags & elf::kFlagExecute) == 0) {
     throw ToolError("the entry point " + hex32(header.entry) + " is not in code");
   }
 

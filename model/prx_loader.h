@@ -1,0 +1,29 @@
+// A small loader of PRX files for the model: what the console's loader does
+// with a plain kernel plug-in, so that a module built by the console build runs
+// on the model's emulated CPU. The image goes into a block of the kernel
+// partition, its relocations are applied for that address, and each import
+// stub gets `j` to the model's service of that library and NID (word 0 only;
+// the delay slot stays the module's nop). SysclibForKernel and StdioForKernel,
+// which the model leaves to the host's C library, are served here from the
+// registers.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "model/modules.h"
+#include "platform/types.h"
+
+namespace model {
+
+class Console;
+
+// Places, relocates and links the file, and returns the description under
+// which the registry records it: create() it, or return it from the factory
+// given to Modules::registerModuleFile. Fails the run, naming the reason, on a
+// file the console's loader would refuse.
+ModuleDescription placePrx(Console& console, const std::vector<u8>& file);
+
+// placePrx, then the registry's create(): the module id.
+SceUID loadPrx(Console& console, const std::vector<u8>& file);
+
+}  // namespace model
