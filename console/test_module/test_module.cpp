@@ -27,6 +27,7 @@ namespace {
 inline constexpr const char* kModuleName = "PrxTestModule";
 inline constexpr s32 kThreadPriority = 0x20;
 inline constexpr s32 kThreadStack = 0x800;
+inline constexpr u32 kThreadToken = 0xC0DE5EED;
 
 // Large enough that copying and clearing one are calls of memcpy and memset.
 struct Record {
@@ -86,7 +87,12 @@ __attribute__((noinline)) u32 wideRemainder(u32 seed) {
          static_cast<u32>(signedBig % 91);
 }
 
-s32 threadEntry(SceSize, void*) { return sceKernelExitDeleteThread(0); }
+// Runs on a kernel thread of its own, with a copy of the start argument.
+s32 threadEntry(SceSize size, void* argument) {
+  const u32 value = size == sizeof(u32) ? *static_cast<const u32*>(argument) : 0;
+  kernelPrintf("PrxTestThread %u bytes value %x\n", size, value);
+  return sceKernelExitDeleteThread(0);
+}
 
 }  // namespace
 }  // namespace prx_test
@@ -119,6 +125,10 @@ int module_start(SceSize, void*) {
   kernelPrintf("%s start %u model %d thread %d scaled %d sum %u\n", kModuleName, state.starts,
                sceKernelGetModel(), state.thread > 0 ? 1 : 0, record.values[11],
                record.checksum);
+  if (state.thread > 0) {
+    u32 token = kThreadToken;
+    sceKernelStartThread(state.thread, sizeof token, &token);
+  }
   return 0;
 }
 

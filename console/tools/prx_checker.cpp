@@ -296,7 +296,7 @@ class Checker {
     result_.attribute = attribute;
     const bool kernel = (attribute & kModuleAttributeKernel) != 0;
     if (kernel != ((image.paddr & kKernelModuleInfoBit) != 0)) {
-      problem("p_paddr's kernel bit does not match the module attribute " + hex32(attribute));
+      problem("p_paddr's kernel bit does not match the module attribute " + hex16(attribute));
     }
     std::string name;
     bool terminated = false;
@@ -318,7 +318,7 @@ class Checker {
     }
     result_.moduleName = name;
     std::ostringstream line;
-    line << "module " << name << ": attribute " << hex32(attribute) << ", version "
+    line << "module " << name << ": attribute " << hex16(attribute) << ", version "
          << int(byte(moduleInfo_ + kModuleInfoVersion + 1)) << "."
          << int(byte(moduleInfo_ + kModuleInfoVersion)) << ", gp "
          << hex32(word(moduleInfo_ + kModuleInfoGp)) << ", module info at " << hex32(moduleInfo_);
@@ -397,7 +397,7 @@ class Checker {
       }
       std::ostringstream line;
       line << "export " << (syslib ? std::string("(syslib)") : exported.library) << ": version "
-           << hex32(version) << ", attribute " << hex32(exported.attribute);
+           << hex16(version) << ", attribute " << hex16(exported.attribute);
       for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t nid = word(values + 4 * i);
         const std::uint32_t address = word(values + 4 * (count + i));

@@ -19,4 +19,10 @@ inline std::string hex32(std::uint64_t value) {
   return text;
 }
 
+inline std::string hex16(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04X", value & 0xFFFFu);
+  return text;
+}
+
 }  // namespace prx

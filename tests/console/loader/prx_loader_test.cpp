@@ -76,6 +76,11 @@ TEST_F(PrxOnTheModel, ModuleStartRunsAndReachesTheKernel) {
                                " thread 1 scaled 4964 sum " +
                                std::to_string(expectedChecksum(model)) + "\n";
   EXPECT_NE(console_->log().text().find(expected), std::string::npos) << console_->log().text();
+  // The thread it created and started, entry and argument block in emulated
+  // memory.
+  EXPECT_NE(console_->log().text().find("PrxTestThread 4 bytes value c0de5eed\n"),
+            std::string::npos)
+      << console_->log().text();
 }
 
 TEST_F(PrxOnTheModel, ExportedLibraryIsCallable) {
