@@ -33,7 +33,9 @@ std::string hex(std::uint32_t value) {
 
 StateImage headerOf(const Bytes& file) {
   StateImage header{};
-  std::memcpy(&header, file.data(), std::min(file.size(), sizeof header));
+  if (!file.empty()) {
+    std::memcpy(&header, file.data(), std::min(file.size(), sizeof header));
+  }
   return header;
 }
 
