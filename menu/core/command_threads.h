@@ -1,0 +1,30 @@
+// The menu's command threads: "StatesThread" carries out what the controller
+// hook asks for; "StatesExThread" opens the menu on its own combination
+// without the overlay.
+#pragma once
+#include "platform/types.h"
+
+namespace velmora {
+
+// Thread bodies, created and started by the start entry.
+int statesThread(SceSize argumentSize, void* argument);
+int statesExThread(SceSize argumentSize, void* argument);
+
+// Loads the StatePlugin file from the menu's folder and starts it with
+// StateDir as its argument: the start's result, or a negative error (a file
+// name that does not fit the folder's path is refused, never cut).
+s32 loadEngineModule();
+
+// The menu on the game's own frame buffer: -1 without a binding, 0 nothing
+// chosen, 1 a save handed over, 2 a load handed over.
+s32 hotkeyMenu();
+
+// The texts of the command thread's notices and warnings.
+inline constexpr char kWaitNotice[] = "Wait a moment";
+inline constexpr char kSavingNotice[] = "SAVING STATE...";
+inline constexpr char kStateNotFound[] = "STATE NOT FOUND!";
+// Shown when the state module refuses a load (its state file is damaged, or
+// it cannot serve): the game goes on as it was.
+inline constexpr char kStateNotLoaded[] = "STATE NOT LOADED!";
+
+}  // namespace velmora

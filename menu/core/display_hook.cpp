@@ -1,0 +1,55 @@
+// The display hook and the placing of both hooks in the impose driver.
+#include "menu/core/code_patching.h"
+#include "menu/core/hooks.h"
+#include "menu/core/menu_state.h"
+#include "platform/address.h"
+#include "platform/kernel.h"
+
+namespace velmora {
+namespace {
+
+constexpr char kImposeModule[] = "sceImpose_Driver";
+constexpr char kDisplayModule[] = "sceDisplay_Service";
+constexpr char kControllerLibrary[] = "sceCtrl_driver";
+constexpr char kDisplayLibrary[] = "sceDisplay_driver";
+
+// The overlay draws on the LCD's whole picture whatever buffer it is given.
+constexpr s32 kOverlayWidth = 480;
+constexpr s32 kOverlayHeight = 272;
+
+}  // namespace
+
+s32 hookController(u32 fallbackNid) {
+  const u32 nid = controllerReadNid(sceKernelDevkitVersion(), fallbackNid);
+  const ConsoleAddress stub = findImportByNid(kImposeModule, kControllerLibrary, nid);
+  if (stub == 0) return -1;
+  writeJumpPatch(stub, platform::codeAddressOf<&controllerHook>());
+  flushPatchedCode();
+  return 0;
+}
+
+s32 hookDisplay(u32 fallbackNid) {
+  const u32 nid = frameBufferCallNid(sceKernelDevkitVersion(), fallbackNid);
+  const CodeAddress real = findExportByNid(kDisplayModule, kDisplayLibrary, nid);
+  const ConsoleAddress stub = findImportByNid(kImposeModule, kDisplayLibrary, nid);
+  if (real == 0 || stub == 0) return -1;
+  menuState().core.realDisplayFunction = real;
+  writeJumpPatch(stub, platform::codeAddressOf<&displayHook>());
+  flushPatchedCode();
+  return 0;
+}
+
+int displayHook(u32 firstArgument, u32 topAddress, s32 bufferWidth, s32 pixelFormat, u32 fifth,
+                u32 sixth, u32 seventh, u32 eighth) {
+  MenuState& state = menuState();
+  CoreState& core = state.core;
+  core.overlayFlag ^= 1;
+  core.overlayFrame = {kOverlayWidth, kOverlayHeight, bufferWidth, pixelFormat, topAddress};
+  if (core.overlayFlag == 1 && state.ui.eraseColor == 0 && topAddress != 0) {
+    state.ui.eraseColor = *platform::toPointer<const u16>(topAddress);
+  }
+  return static_cast<int>(platform::callCode(core.realDisplayFunction, firstArgument, topAddress,
+                                             bufferWidth, pixelFormat, fifth, sixth, seventh, eighth));
+}
+
+}  // namespace velmora

@@ -1,0 +1,62 @@
+#include "menu/core/state_calls.h"
+
+#include "menu/core/command_threads.h"
+#include "menu/core/game_freeze.h"
+#include "menu/core/menu_state.h"
+#include "menu/shots/screenshot.h"
+#include "menu/ui/drawing.h"
+#include "menu/ui/slot_files.h"
+#include "menu/ui/text_boxes.h"
+#include "platform/address.h"
+#include "platform/kernel.h"
+
+namespace velmora {
+namespace {
+
+// How long a warning stays up after the freeze that shows it.
+constexpr SceUInt kWarningMicroseconds = 100000;
+// How often the threads look for the game's library module.
+constexpr SceUInt kGameStartPollMicroseconds = 1000;
+constexpr char kGameLibraryModule[] = "sceKernelLibrary";
+
+u32 slotArgument(s8 slotLetter) { return static_cast<u8>(slotLetter); }
+
+}  // namespace
+
+bool engineBound() {
+  const EngineBinding& binding = menuState().core.binding;
+  return binding.saveState != 0 && binding.loadState != 0;
+}
+
+void takeSlotScreenshot(s32 global, s8 slotLetter) {
+  char path[kMenuPathBytes];
+  if (buildSlotPath(global, path, static_cast<char>(slotLetter)) < 0) return;
+  if (toScreenshotPath(path) < 0) return;
+  captureScreenshot(path);
+}
+
+void handOverSave(s8 slotLetter, s32 global) {
+  platform::callCode(menuState().core.binding.saveState, slotArgument(slotLetter), global);
+}
+
+void handOverLoad(s8 slotLetter, s32 global) {
+  const s32 result = static_cast<s32>(
+      platform::callCode(menuState().core.binding.loadState, slotArgument(slotLetter), global));
+  if (result < 0) flashWarning(kStateNotLoaded);
+}
+
+void flashWarning(const char* text) {
+  const s32 length = showWarning(0, 0, text);
+  freezeGame();
+  eraseNotice(0, 0, length);
+  sceKernelDelayThread(kWarningMicroseconds);
+  thawGame();
+}
+
+void waitForGameStart() {
+  while (sceKernelFindModuleByName(kGameLibraryModule) == nullptr) {
+    sceKernelDelayThread(kGameStartPollMicroseconds);
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,135 @@
+// "StatesThread": loads the engine, then carries out one request of the
+// controller hook after another.
+#include "menu/config/config_paths.h"
+#include "menu/config/menu_settings.h"
+#include "menu/core/command_threads.h"
+#include "menu/core/game_freeze.h"
+#include "menu/core/menu_state.h"
+#include "menu/core/state_calls.h"
+#include "menu/ui/drawing.h"
+#include "menu/ui/menu_screens.h"
+#include "menu/ui/slot_files.h"
+#include "menu/ui/text_boxes.h"
+#include "platform/kernel.h"
+#include "platform/records.h"
+#include "platform/sysclib.h"
+
+namespace velmora {
+namespace {
+
+// The engine's path: the menu's folder and the StatePlugin file name.
+constexpr u32 kEnginePathBytes = 260;
+// The kernel's result for a name longer than its buffer.
+constexpr s32 kErrorNameTooLong = static_cast<s32>(0x8001005B);
+constexpr SceMode kOpenMode = 0777;
+constexpr s8 kNoSlot = -1;
+
+void serveMenu() {
+  MenuState& state = menuState();
+  CoreState& core = state.core;
+  const bool holdThreads = menuSettings().useDelayThread == 0;
+  if (holdThreads) holdUserThreads();
+  state.ui.drawTarget = core.overlayFrame;
+  s32 load = 0;
+  core.requestSlot = kNoSlot;
+  const s32 length = showNotice(0, 0, kWaitNotice);
+  freezeGame();
+  eraseNotice(0, 0, length);
+  if (core.overlayFlag == 0) {
+    // The overlay went away meanwhile: there is nothing to draw the menu on.
+    thawGame();
+    if (holdThreads) releaseUserThreads();
+    return;
+  }
+  runMenu(&core.requestSlot, &core.requestGlobal, &load);
+  const bool chosen = core.requestSlot != kNoSlot;
+  if (chosen && load == 0) takeSlotScreenshot(core.requestGlobal, core.requestSlot);
+  thawGame();
+  if (holdThreads) releaseUserThreads();
+  if (!chosen) return;
+  if (load != 0) {
+    state.ui.drawTarget = core.overlayFrame;
+    handOverLoad(core.requestSlot, core.requestGlobal);
+  } else {
+    handOverSave(core.requestSlot, core.requestGlobal);
+  }
+}
+
+void serveQuickSave() {
+  MenuState& state = menuState();
+  CoreState& core = state.core;
+  if (menuSettings().useShortcutCtrl == 0) return;
+  state.ui.drawTarget = core.overlayFrame;
+  const s32 length = showNotice(0, 0, kSavingNotice);
+  freezeGame();
+  eraseNotice(0, 0, length);
+  takeSlotScreenshot(core.requestGlobal, core.requestSlot);
+  thawGame();
+  handOverSave(core.requestSlot, core.requestGlobal);
+}
+
+void serveQuickLoad() {
+  MenuState& state = menuState();
+  CoreState& core = state.core;
+  if (menuSettings().useShortcutCtrl == 0) return;
+  char path[kMenuPathBytes];
+  buildSlotPath(core.requestGlobal, path, static_cast<char>(core.requestSlot));
+  const SceUID file = path[0] == '\0' ? -1 : sceIoOpen(path, platform::kIoReadOnly, kOpenMode);
+  state.ui.drawTarget = core.overlayFrame;
+  if (file < 0) {
+    flashWarning(kStateNotFound);
+    return;
+  }
+  sceIoClose(file);
+  handOverLoad(core.requestSlot, core.requestGlobal);
+}
+
+void serve(s32 request) {
+  CoreState& core = menuState().core;
+  switch (request) {
+    case kRequestMenu:
+      serveMenu();
+      break;
+    case kRequestQuickSave:
+      serveQuickSave();
+      break;
+    case kRequestQuickLoad:
+      serveQuickLoad();
+      break;
+    case kRequestReset:
+      resetGame(core.launchType, core.launchFile);
+      break;
+    case kRequestStandby:
+      scePowerRequestStandby();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+s32 loadEngineModule() {
+  const CoreState& core = menuState().core;
+  char path[kEnginePathBytes];
+  if (joinPath(path, sizeof path, menuSettings().statePlugin, core.pluginDir) < 0) return kErrorNameTooLong;
+  const SceUID module = sceKernelLoadModule(path, 0, nullptr);
+  if (module < 0) return module;
+  return sceKernelStartModule(module, static_cast<SceSize>(strlen(core.stateDir) + 1),
+                              const_cast<char*>(core.stateDir), nullptr, nullptr);
+}
+
+int statesThread(SceSize, void*) {
+  loadEngineModule();
+  waitForGameStart();
+  if (!engineBound()) return sceKernelExitDeleteThread(0);
+  CoreState& core = menuState().core;
+  core.servingRequests = 1;
+  for (;;) {
+    core.menuRequest = kRequestNone;
+    sceKernelWaitSema(core.sema, 1, nullptr);
+    serve(core.menuRequest);
+  }
+}
+
+}  // namespace velmora
