@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "menu/shots/thumbnail.h"
+#include "menu/ui/drawing.h"
+#include "menu/ui/slot_files.h"
+#include "menu/ui/slot_state.h"
+#include "model/io.h"
+#include "model/partitions.h"
+#include "tests/menu/ui/slots/slots_fixture.h"
+
+namespace slots_test {
+namespace {
+
+using namespace velmora;
+
+constexpr char kMissing[] = "<missing>";
+
+class SlotChanges : public SlotsTest {
+ protected:
+  // A slot of the local set with its state file, its screenshot and a thumbnail.
+  void fill(u32 slot, const std::string& tag, bool withScreenshot = true) {
+    const std::string base = std::string("ABCD12345_") + kSlotLetters[slot];
+    write(base + ".bin", "state " + tag);
+    if (withScreenshot) write(base + ".bmp", "shot " + tag);
+    ASSERT_EQ(allocThumbnail(slots().thumbnailCache[slot]), 0);
+  }
+  std::string state(u32 slot) { return read(std::string("ABCD12345_") + kSlotLetters[slot] + ".bin"); }
+  std::string shot(u32 slot) { return read(std::string("ABCD12345_") + kSlotLetters[slot] + ".bmp"); }
+  ImageBuffer& thumbnail(u32 slot) { return slots().thumbnailCache[slot]; }
+};
+
+// Part of a move down the list with SQUARE held: the cursor has gone on to
+// slot 3 and takes the file of slot 2, which it left.
+TEST_F(SlotChanges, SwapWithAnEmptySideMovesTheFileScreenshotAndThumbnail) {
+  fill(1, "two");
+  const ImageBuffer two = thumbnail(1);
+  slots().slotCursor = 2;
+  swapSlots(0, 1);
+  EXPECT_EQ(state(2), "state two");
+  EXPECT_EQ(shot(2), "shot two");
+  EXPECT_EQ(thumbnail(2).pixels, two.pixels);
+  EXPECT_EQ(thumbnail(2).blockId, two.blockId);
+  EXPECT_EQ(state(1), kMissing);
+  EXPECT_EQ(shot(1), kMissing);
+  EXPECT_TRUE(isEmpty(thumbnail(1)));
+  EXPECT_EQ(read("statestmp_0.bin"), kMissing);
+
+  // And back, the empty side now being the cursor's.
+  slots().slotCursor = 1;
+  swapSlots(0, 2);
+  EXPECT_EQ(state(1), "state two");
+  EXPECT_EQ(thumbnail(1).pixels, two.pixels);
+  EXPECT_EQ(state(2), kMissing);
+}
+
+TEST_F(SlotChanges, SwapOfTwoFullSlotsExchangesEverything) {
+  fill(0, "one");
+  fill(8, "nine", false);
+  const ImageBuffer one = thumbnail(0);
+  const ImageBuffer nine = thumbnail(8);
+  slots().slotCursor = 0;
+  swapSlots(0, 8);
+  EXPECT_EQ(state(0), "state nine");
+  EXPECT_EQ(shot(0), kMissing);  // nine had none
+  EXPECT_EQ(state(8), "state one");
+  EXPECT_EQ(shot(8), "shot one");
+  EXPECT_EQ(thumbnail(0).pixels, nine.pixels);
+  EXPECT_EQ(thumbnail(8).pixels, one.pixels);
+  EXPECT_EQ(read("statestmp_0.bin"), kMissing);
+  EXPECT_EQ(read("statestmp_0.bmp"), kMissing);
+}
+
+TEST_F(SlotChanges, SwapInTheGlobalSetMovesTheGlobalThumbnails) {
+  write("globalstate_u.bin", "global one");
+  ASSERT_EQ(allocThumbnail(thumbnail(kSlotCount)), 0);
+  const ImageBuffer local = thumbnail(0);
+  const ImageBuffer global = thumbnail(kSlotCount);
+  slots().slotCursor = 1;
+  swapSlots(1, 0);
+  EXPECT_EQ(read("globalstate_d.bin"), "global one");
+  EXPECT_EQ(thumbnail(kSlotCount + 1).pixels, global.pixels);
+  EXPECT_EQ(thumbnail(0).pixels, local.pixels);
+}
+
+// A leftover exchange file (an exchange cut short by a power loss) is never
+// moved into a slot and never overwritten.
+TEST_F(SlotChanges, SwapLeavesALeftoverExchangeFileAlone) {
+  write("statestmp_0.bin", "leftover");
+  fill(3, "four");
+  slots().slotCursor = 4;
+  swapSlots(0, 3);  // with the empty slot 5: a plain move, the leftover stays
+  EXPECT_EQ(state(4), "state four");
+  EXPECT_EQ(state(3), kMissing);
+  EXPECT_EQ(read("statestmp_0.bin"), "leftover");
+
+  fill(5, "six");
+  slots().slotCursor = 5;
+  swapSlots(0, 4);  // two full slots: nothing moves
+  EXPECT_EQ(state(4), "state four");
+  EXPECT_EQ(state(5), "state six");
+  EXPECT_EQ(shot(4), "shot four");
+  EXPECT_EQ(shot(5), "shot six");
+  EXPECT_EQ(read("statestmp_0.bin"), "leftover");
+
+  // A leftover screenshot exchange file stops it too, before the state files move.
+  console.io().clearCalls();
+  write("statestmp_0.bmp", "leftover shot");
+  sceIoRemove(inStateDir("statestmp_0.bin").c_str());
+  swapSlots(0, 4);
+  EXPECT_EQ(state(5), "state six");
+  EXPECT_EQ(shot(5), "shot six");
+  EXPECT_EQ(console.io().callCount(model::IoCall::Rename), 0u);
+}
+
+TEST_F(SlotChanges, SwapLeavesTheEnginesSaveLeftoversUnderTheirNames) {
+  fill(0, "one");
+  write("ABCD12345_u.old", "previous one");
+  write("ABCD12345_d.new", "pending two");
+  slots().slotCursor = 1;
+  swapSlots(0, 0);
+  EXPECT_EQ(state(1), "state one");
+  EXPECT_EQ(read("ABCD12345_u.old"), "previous one");
+  EXPECT_EQ(read("ABCD12345_d.new"), "pending two");
+  EXPECT_EQ(read("ABCD12345_d.old"), kMissing);
+}
+
+// Any rename of the exchange that fails is undone: both slots keep their own files.
+TEST_F(SlotChanges, SwapThatFailsHalfwayPutsEverythingBack) {
+  for (u32 failing : {1u, 2u, 3u}) {
+    SCOPED_TRACE(failing);
+    fill(0, "one");
+    fill(1, "two");
+    console.io().clearFaults();
+    console.io().injectFault(model::IoFault::failing(model::IoCall::Rename, "SAVESTATE", -1, failing));
+    const ImageBuffer one = thumbnail(0);
+    slots().slotCursor = 1;
+    swapSlots(0, 0);
+    EXPECT_EQ(state(0), "state one");
+    EXPECT_EQ(state(1), "state two");
+    EXPECT_EQ(shot(0), "shot one");
+    EXPECT_EQ(shot(1), "shot two");
+    EXPECT_EQ(read("statestmp_0.bin"), kMissing);
+    EXPECT_EQ(thumbnail(0).pixels, one.pixels);
+    console.io().clearFaults();
+    for (u32 slot : {0u, 1u}) releaseImage(thumbnail(slot));
+  }
+}
+
+// The state files changed places but the screenshots could not: no slot may
+// then show the other's picture.
+TEST_F(SlotChanges, SwapWhoseScreenshotsCannotFollowDropsThem) {
+  fill(0, "one");
+  fill(1, "two");
+  console.io().injectFault(model::IoFault::failing(model::IoCall::Rename, ".bmp", -1));
+  slots().slotCursor = 1;
+  swapSlots(0, 0);
+  EXPECT_EQ(state(0), "state two");
+  EXPECT_EQ(state(1), "state one");
+  EXPECT_EQ(shot(0), kMissing);
+  EXPECT_EQ(shot(1), kMissing);
+  EXPECT_TRUE(isEmpty(thumbnail(0)));
+  EXPECT_TRUE(isEmpty(thumbnail(1)));
+}
+
+TEST_F(SlotChanges, DeleteWithoutAScreenshotRemovesTheStateFile) {
+  fill(6, "seven", false);
+  fill(7, "eight");
+  const SceUID block = thumbnail(6).blockId;
+  slots().slotCursor = 6;
+  deleteSlot(0);
+  EXPECT_EQ(state(6), kMissing);
+  EXPECT_TRUE(isEmpty(thumbnail(6)));
+  EXPECT_FALSE(console.partitions().block(block).has_value());  // its memory went back
+  EXPECT_EQ(state(7), "state eight");
+  EXPECT_EQ(shot(7), "shot eight");
+  EXPECT_FALSE(isEmpty(thumbnail(7)));
+
+  slots().slotCursor = 7;
+  deleteSlot(0);
+  EXPECT_EQ(state(7), kMissing);
+  EXPECT_EQ(shot(7), kMissing);
+}
+
+TEST_F(SlotChanges, IgnoreACursorOutsideTheNineSlots) {
+  fill(0, "one");
+  console.io().clearCalls();
+  for (s32 cursor : {-1, 9, 100}) {
+    slots().slotCursor = cursor;
+    swapSlots(0, 0);
+    deleteSlot(0);
+  }
+  slots().slotCursor = 0;
+  swapSlots(0, 9);
+  swapSlots(0, 0);  // with itself
+  EXPECT_EQ(console.io().calls().size(), 0u);
+  EXPECT_EQ(state(0), "state one");
+}
+
+}  // namespace
+}  // namespace slots_test

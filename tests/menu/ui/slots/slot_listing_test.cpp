@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "menu/ui/slot_files.h"
+#include "menu/ui/slot_state.h"
+#include "model/io.h"
+#include "tests/menu/ui/slots/slots_fixture.h"
+
+namespace slots_test {
+namespace {
+
+using namespace velmora;
+
+class SlotListing : public SlotsTest {};
+
+TEST_F(SlotListing, ShowsTimeAndSizeOfEachStateFile) {
+  write("ABCD12345_u.bin", std::string(1'500'000, 's'));
+  write("ABCD12345_s.bin", std::string(1023, 's'));
+  write("globalstate_d.bin", std::string(2048, 'g'));
+  listSlots(0);
+
+  EXPECT_STREQ(slots().slotLines[0], "SLOT1: ABCD12345_u > 21/12 02:36:24");
+  EXPECT_STREQ(slots().sizeLines[0], "<  1464 KB >");
+  EXPECT_EQ(slots().slotPresent[0], 1);
+  EXPECT_STREQ(slots().slotLines[8], "SLOT9: ABCD12345_s > 21/12 02:36:24");
+  EXPECT_STREQ(slots().sizeLines[8], "<     0 KB >");  // rounded toward zero
+  EXPECT_EQ(slots().slotPresent[8], 1);
+  for (u32 i = 1; i < 8; ++i) {
+    EXPECT_EQ(std::string(slots().slotLines[i]), "SLOT" + std::to_string(i + 1) + ": NOT FOUND");
+    EXPECT_STREQ(slots().sizeLines[i], "");
+    EXPECT_EQ(slots().slotPresent[i], 0);
+  }
+
+  listSlots(1);
+  EXPECT_STREQ(slots().slotLines[1], "SLOT2: globalstate_d > 21/12 02:36:24");
+  EXPECT_STREQ(slots().sizeLines[1], "<     2 KB >");
+  EXPECT_EQ(slots().slotPresent[0], 0);
+  EXPECT_STREQ(slots().slotLines[0], "SLOT1: NOT FOUND");
+}
+
+class NewYearListing : public SlotsTest {
+ protected:
+  NewYearListing() : SlotsTest(configAt(1, 1, 2, 7, 5)) {}
+};
+
+TEST_F(NewYearListing, DatesAreDayFirstWithTwoDigitFields) {
+  write("ABCD12345_x.bin", "x");
+  listSlots(0);
+  EXPECT_STREQ(slots().slotLines[5], "SLOT6: ABCD12345_x > 01/01 02:07:05");
+}
+
+// Only the nine ".bin" names are slots: the engine's files of a save in
+// progress, the exchange file and other games' files are none.
+TEST_F(SlotListing, TakesNoLeftoverForASlot) {
+  write("ABCD12345_d.new", "pending");
+  write("ABCD12345_d.old", "previous");
+  write("ABCD12345_l.bmp", "screenshot without state");
+  write("statestmp_0.bin", "exchange");
+  write("OTHER0001_u.bin", "another game");
+  listSlots(0);
+  for (u32 i = 0; i < kSlotCount; ++i) EXPECT_EQ(slots().slotPresent[i], 0) << i;
+}
+
+TEST_F(SlotListing, AFileWhoseStatusCannotBeReadHasNoDate) {
+  write("ABCD12345_r.bin", std::string(4096, 'r'));
+  console.io().injectFault(model::IoFault::failing(model::IoCall::Getstat, "_r.bin", -1));
+  listSlots(0);
+  EXPECT_STREQ(slots().slotLines[3], "SLOT4: ABCD12345_r");
+  EXPECT_STREQ(slots().sizeLines[3], "<     4 KB >");
+  EXPECT_EQ(slots().slotPresent[3], 1);
+}
+
+TEST_F(SlotListing, LinesStayInTheirBuffers) {
+  setGameId("ABCDEFGHIJ");  // the longest GameId
+  write("ABCDEFGHIJ_q.bin", std::string(10, 'q'));
+  SlotState before = slots();
+  std::memset(&before, 0x5A, sizeof(before));
+  slots() = before;
+  listSlots(0);
+  EXPECT_STREQ(slots().slotLines[6], "SLOT7: ABCDEFGHIJ_q > 21/12 02:36:24");
+  for (u32 i = 0; i < kSlotCount; ++i) {
+    EXPECT_LT(std::strlen(slots().slotLines[i]), kSlotLineBytes);
+    EXPECT_LT(std::strlen(slots().sizeLines[i]), kSizeLineBytes);
+  }
+  // Nothing past the texts' own fields changed.
+  EXPECT_EQ(slots().slotCursor, before.slotCursor);
+  EXPECT_EQ(std::memcmp(slots().thumbnailCache, before.thumbnailCache, sizeof(before.thumbnailCache)), 0);
+}
+
+}  // namespace
+}  // namespace slots_test
