@@ -7,9 +7,7 @@
 #include "model/console.h"
 #include "platform/kernel.h"
 
-#if __has_include("model/cpu.h")
 #include "model/cpu.h"
-#endif
 
 namespace model {
 
@@ -20,9 +18,7 @@ CacheCounts& cacheCounts() {
 
 namespace {
 void dropTranslatedCode() {
-#if __has_include("model/cpu.h")
   if (Console::exists()) Console::current().cpu().invalidateInstructionCache();
-#endif
 }
 }  // namespace
 
