@@ -112,9 +112,8 @@ s32 captureScreenshot(const char* path) {
   s32 bufferWidth = 0;
   s32 pixelFormat = 0;
   const s32 result = sceDisplayGetFrameBuf(&top, &bufferWidth, &pixelFormat, kFrameBufferShownNow);
-  // The display hands out a console address in the pointer.
-  const ConsoleAddress frame = platform::pointerToAddress(top);
-  if (result < 0 || top == nullptr || !frameInMemory(frame, pixelFormat)) {
+  const ConsoleAddress frame = top == nullptr ? 0 : platform::pointerToAddress(top);
+  if (result < 0 || frame == 0 || !frameInMemory(frame, pixelFormat)) {
     freeShotBlock(id);
     sceIoRemove(path);
     return -1;
