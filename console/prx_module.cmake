@@ -39,23 +39,31 @@ function(ambervale_console_compile out_var)
 endfunction()
 
 # Writes and assembles a module's loader tables. LIBRARY_EXPORTS holds
-# NAME:VERSION:ATTRIBUTE tokens, each followed by its SYMBOL=NID functions.
+# NAME:VERSION:ATTRIBUTE tokens, each followed by its SYMBOL=NID functions;
+# ENTRY_POINTS holds module_start=SYMBOL and the like. A SYMBOL is a C symbol
+# or a qualified C++ function name. OUT_VAR gets the link inputs: the tables'
+# object and the script that names the entry.
 function(ambervale_prx_tables out_var)
   cmake_parse_arguments(ARG "" "MODULE_NAME;VERSION;ATTRIBUTE;WORK_DIR;STEM"
-                        "OBJECTS;DEPENDS;LIBRARY_EXPORTS" ${ARGN})
+                        "OBJECTS;DEPENDS;LIBRARY_EXPORTS;ENTRY_POINTS" ${ARGN})
   set(exports)
+  foreach(entry ${ARG_ENTRY_POINTS})
+    list(APPEND exports --entry ${entry})
+  endforeach()
   foreach(token ${ARG_LIBRARY_EXPORTS})
-    if(token MATCHES ":")
-      list(APPEND exports --library ${token})
-    else()
+    if(token MATCHES "=")
       list(APPEND exports ${token})
+    else()
+      list(APPEND exports --library ${token})
     endif()
   endforeach()
   set(source ${ARG_WORK_DIR}/${ARG_STEM}_tables.S)
   set(object ${ARG_WORK_DIR}/${ARG_STEM}_tables.o)
+  set(script ${ARG_WORK_DIR}/${ARG_STEM}_entry.ld)
   add_custom_command(
-    OUTPUT ${source}
-    COMMAND ${AMBERVALE_PRX_TABLES} --output ${source} --module-name ${ARG_MODULE_NAME}
+    OUTPUT ${source} ${script}
+    COMMAND ${AMBERVALE_PRX_TABLES} --output ${source} --link-script ${script}
+            --module-name ${ARG_MODULE_NAME}
             --version ${ARG_VERSION} --attribute ${ARG_ATTRIBUTE} ${exports}
             --objects ${ARG_OBJECTS}
     DEPENDS ${ARG_OBJECTS} ${ARG_DEPENDS} ${AMBERVALE_PRX_TOOL_DEPENDS}
@@ -67,7 +75,7 @@ function(ambervale_prx_tables out_var)
     COMMAND ${AMBERVALE_CONSOLE_CXX} ${AMBERVALE_CONSOLE_COMPILE_FLAGS} -c ${source} -o ${object}
     DEPENDS ${source}
     VERBATIM)
-  set(${out_var} ${object} PARENT_SCOPE)
+  set(${out_var} ${object} ${script} PARENT_SCOPE)
 endfunction()
 
 # Links objects into one image at BASE (default 0) with the relocations kept.

@@ -95,6 +95,14 @@ s32 threadEntry(SceSize size, void* argument) {
 }
 
 }  // namespace
+
+// The kernel's calling convention, checked from outside: arguments five and
+// six arrive in t0 and t1, a 64-bit one in an even register pair.
+s32 mixSix(s32 a, s32 b, s32 c, s32 d, s32 e, s32 f) {
+  return a + 2 * b + 3 * c + 4 * d + 5 * e + 6 * f;
+}
+s32 addWide(s32 a, s64 b) { return a + static_cast<s32>(b >> 16); }
+
 }  // namespace prx_test
 
 using namespace prx_test;

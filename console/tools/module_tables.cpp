@@ -1,6 +1,10 @@
 #include "console/tools/module_tables.h"
 
+#include <cxxabi.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <sstream>
 
 #include "console/tools/import_table.h"
@@ -37,17 +41,55 @@ bool isPlainName(const std::string& text) {
   return true;
 }
 
+// A C symbol, or a qualified C++ name (parts joined by "::").
 bool isSymbolName(const std::string& text) {
-  if (text.empty() || (text[0] >= '0' && text[0] <= '9')) {
+  if (text.empty() || (text[0] >= '0' && text[0] <= '9') || text.front() == ':' ||
+      text.back() == ':') {
     return false;
   }
   for (char c : text) {
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-          c == '_' || c == '$')) {
+          c == '_' || c == '$' || c == ':')) {
       return false;
     }
   }
   return true;
+}
+
+// The demangled name of a function symbol without its parameter list, or ""
+// for a symbol that is not a mangled C++ function.
+std::string qualifiedName(const std::string& symbol) {
+  if (symbol.rfind("_Z", 0) != 0) {
+    return "";
+  }
+  int status = 0;
+  const std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &status), std::free);
+  if (status != 0 || demangled == nullptr) {
+    return "";
+  }
+  const std::string text = demangled.get();
+  return text.substr(0, text.find('('));
+}
+
+// The object symbol the build means by `name`, or "" when none is defined.
+std::string resolveSymbol(const std::string& name, const ObjectSymbols& symbols) {
+  if (symbols.defined.count(name) != 0) {
+    return name;
+  }
+  if (name.find("::") == std::string::npos) {
+    return "";
+  }
+  std::string found;
+  for (const std::string& symbol : symbols.defined) {
+    if (qualifiedName(symbol) == name) {
+      if (!found.empty()) {
+        throw ToolError(name + " names more than one function (" + found + ", " + symbol + ")");
+      }
+      found = symbol;
+    }
+  }
+  return found;
 }
 
 std::string hex(std::uint32_t value, int digits = 8) {
@@ -127,7 +169,8 @@ void writeExportEntry(Writer& w, const std::string& nameLabel, std::uint16_t ver
   w.line("\t.word " + valuesLabel);
 }
 
-void writeExports(Writer& w, const ModuleSpec& module, const ObjectSymbols& symbols) {
+void writeExports(Writer& w, const ModuleSpec& module, const ObjectSymbols& symbols,
+                  std::string& linkScript) {
   w.section(".lib.ent.top", "a");
   w.line("\t.p2align 2");
   w.line("\t.word 0");
@@ -136,34 +179,50 @@ void writeExports(Writer& w, const ModuleSpec& module, const ObjectSymbols& symb
   w.line(".Lent_top:");
 
   // Syslib: functions, then the one variable (module_info); NIDs, then values.
-  std::vector<EntryPoint> entries;
+  struct Resolved {
+    const EntryPoint* entry;
+    std::string symbol;
+  };
+  std::vector<Resolved> entries;
   for (const EntryPoint& entry : kEntryPoints) {
-    if (symbols.defined.count(entry.symbol) != 0) {
-      entries.push_back(entry);
-    } else if (entry.required) {
-      throw ToolError(std::string("no object defines ") + entry.symbol);
+    std::string wanted = entry.symbol;
+    for (const auto& [name, symbol] : module.entryPoints) {
+      if (name == entry.symbol) {
+        wanted = symbol;
+      }
+    }
+    const std::string symbol = resolveSymbol(wanted, symbols);
+    if (!symbol.empty()) {
+      entries.push_back(Resolved{&entry, symbol});
+      if (symbol != entry.symbol && entry.nid == kNidModuleStart) {
+        linkScript += "module_start = " + symbol + ";\n";
+      }
+    } else if (entry.required || wanted != entry.symbol) {
+      throw ToolError("no object defines " + wanted);
     }
   }
   writeExportEntry(w, "0", 0, kExportAttributeSyslib, 1, entries.size(), ".Lsyslib_values");
   w.section(".rodata.sceResident", "a");
   w.line("\t.p2align 2");
   w.line(".Lsyslib_values:");
-  for (const EntryPoint& entry : entries) {
-    w.line("\t.word " + hex(entry.nid) + "\t# " + entry.symbol);
+  for (const Resolved& resolved : entries) {
+    w.line("\t.word " + hex(resolved.entry->nid) + "\t# " + resolved.entry->symbol);
   }
   w.line("\t.word " + hex(kNidModuleInfo) + "\t# module_info");
-  for (const EntryPoint& entry : entries) {
-    w.line("\t.word " + std::string(entry.symbol));
+  for (const Resolved& resolved : entries) {
+    w.line("\t.word " + resolved.symbol);
   }
   w.line("\t.word module_info");
 
   int index = 0;
   for (const ExportedLibrarySpec& library : module.libraries) {
     const std::string tag = std::to_string(index++);
+    std::vector<std::string> resolved;
     for (const ExportedFunctionSpec& function : library.functions) {
-      if (symbols.defined.count(function.symbol) == 0) {
+      resolved.push_back(resolveSymbol(function.symbol, symbols));
+      if (resolved.back().empty()) {
         throw ToolError(library.name + " exports " + function.symbol +
-                        ", which no object defines (a C++ function needs extern \"C\")");
+                        ", which no object defines (name a C++ function with its namespace)");
       }
     }
     writeExportEntry(w, ".Lexport_name_" + tag, library.version, library.attribute, 0,
@@ -176,8 +235,8 @@ void writeExports(Writer& w, const ModuleSpec& module, const ObjectSymbols& symb
     for (const ExportedFunctionSpec& function : library.functions) {
       w.line("\t.word " + hex(function.nid) + "\t# " + function.symbol);
     }
-    for (const ExportedFunctionSpec& function : library.functions) {
-      w.line("\t.word " + function.symbol);
+    for (const std::string& symbol : resolved) {
+      w.line("\t.word " + symbol);
     }
   }
 
@@ -264,7 +323,22 @@ ExportedFunctionSpec parseFunctionSpec(const std::string& text) {
   return function;
 }
 
-std::string generateModuleTables(const ModuleSpec& module, const ObjectSymbols& symbols) {
+std::pair<std::string, std::string> parseEntryPointSpec(const std::string& text) {
+  const std::size_t equals = text.find('=');
+  const std::string name = text.substr(0, equals);
+  const std::string symbol = equals == std::string::npos ? "" : text.substr(equals + 1);
+  bool known = false;
+  for (const EntryPoint& entry : kEntryPoints) {
+    known = known || name == entry.symbol;
+  }
+  if (!known || !isSymbolName(symbol)) {
+    throw ToolError("entry point '" + text +
+                    "' is not module_start, module_stop or module_reboot_before =SYMBOL");
+  }
+  return {name, symbol};
+}
+
+ModuleTables generateModuleTables(const ModuleSpec& module, const ObjectSymbols& symbols) {
   if (!isPlainName(module.name) || module.name.size() >= kModuleNameCapacity) {
     throw ToolError("module name '" + module.name +
                     "' must be 1 to 27 letters, digits, '_', '.' or '-'");
@@ -281,10 +355,15 @@ std::string generateModuleTables(const ModuleSpec& module, const ObjectSymbols& 
   w.line("# Loader tables of module " + module.name + ", written by prx_tables. Do not edit.");
   w.line("\t.set noreorder");
   w.line("\t.set nomacro");
+  ModuleTables tables;
   writeModuleInfo(w, module);
-  writeExports(w, module, symbols);
+  writeExports(w, module, symbols, tables.linkScript);
   writeImports(w, symbols);
-  return w.text();
+  tables.assembly = w.text();
+  if (tables.linkScript.empty()) {
+    tables.linkScript = "/* module_start is the entry under its own name. */\n";
+  }
+  return tables;
 }
 
 }  // namespace prx

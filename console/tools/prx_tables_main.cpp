@@ -1,9 +1,15 @@
 // prx_tables: writes a module's loader tables (module info, exports, import
 // stubs) as assembly, from the module's objects and platform/imports.def.
 //
-//   prx_tables --output FILE.S --module-name NAME [--version MAJOR.MINOR]
-//              [--attribute 0x1007] [--library NAME:VERSION:ATTRIBUTE
-//              SYMBOL=NID ...]... --objects FILE.o|FILE.a ...
+//   prx_tables --output FILE.S --link-script FILE.ld --module-name NAME
+//              [--version MAJOR.MINOR] [--attribute 0x1007]
+//              [--entry module_start=SYMBOL]...
+//              [--library NAME:VERSION:ATTRIBUTE SYMBOL=NID ...]...
+//              --objects FILE.o|FILE.a ...
+//
+// SYMBOL is a C symbol or a qualified C++ function name. The link script goes
+// on the module's link line: it names the entry when module_start is a C++
+// function.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,6 +36,7 @@ int run(int argc, char** argv) {
   prx::ModuleSpec module;
   module.attribute = prx::kKernelPluginAttribute;
   std::string output;
+  std::string linkScript;
   std::vector<std::string> objects;
   bool inObjects = false;
   for (int i = 1; i < argc; ++i) {
@@ -44,6 +51,10 @@ int run(int argc, char** argv) {
       objects.push_back(argument);
     } else if (argument == "--output") {
       output = value();
+    } else if (argument == "--link-script") {
+      linkScript = value();
+    } else if (argument == "--entry") {
+      module.entryPoints.push_back(prx::parseEntryPointSpec(value()));
     } else if (argument == "--module-name") {
       module.name = value();
     } else if (argument == "--version") {
@@ -64,15 +75,18 @@ int run(int argc, char** argv) {
       throw prx::ToolError("unknown argument '" + argument + "'");
     }
   }
-  if (output.empty() || module.name.empty() || objects.empty()) {
-    throw prx::ToolError("usage: prx_tables --output FILE.S --module-name NAME ... --objects FILE...");
+  if (output.empty() || linkScript.empty() || module.name.empty() || objects.empty()) {
+    throw prx::ToolError(
+        "usage: prx_tables --output FILE.S --link-script FILE.ld --module-name NAME ... "
+        "--objects FILE...");
   }
   prx::ObjectSymbols symbols;
   for (const std::string& object : objects) {
     prx::collectObjectSymbols(prx::readFile(object), object, symbols);
   }
-  const std::string text = prx::generateModuleTables(module, symbols);
-  prx::writeFile(output, prx::Bytes(text.begin(), text.end()));
+  const prx::ModuleTables tables = prx::generateModuleTables(module, symbols);
+  prx::writeFile(output, prx::Bytes(tables.assembly.begin(), tables.assembly.end()));
+  prx::writeFile(linkScript, prx::Bytes(tables.linkScript.begin(), tables.linkScript.end()));
   return 0;
 }
 

@@ -22,6 +22,8 @@ namespace {
 constexpr const char* kPluginPath = "ms0:/seplugins/prx_test_module.prx";
 constexpr u32 kNidAdd = 0x11223344;
 constexpr u32 kNidScale = 0x55667788;
+constexpr u32 kNidMixSix = 0x99AABBCC;
+constexpr u32 kNidAddWide = 0x0BADF00D;
 
 std::vector<u8> readBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -95,6 +97,22 @@ TEST_F(PrxOnTheModel, ExportedLibraryIsCallable) {
   EXPECT_EQ(static_cast<s32>(platform::callCode(scale, 22, 7)), 4964);
   EXPECT_EQ(static_cast<s32>(platform::callCode(scale, -1, 3)), -1);
   EXPECT_EQ(static_cast<s32>(platform::callCode(scale, 1, 2)), 1000);
+}
+
+TEST_F(PrxOnTheModel, ModuleCodeTakesTheKernelsArgumentRegisters) {
+  console_->modules().startPlugin(kPluginPath);
+  console_->runFor(100'000);
+  const CodeAddress mix =
+      console_->modules().findExport("PrxTestModule", "PrxTestLibrary", kNidMixSix);
+  const CodeAddress wide =
+      console_->modules().findExport("PrxTestModule", "PrxTestLibrary", kNidAddWide);
+  ASSERT_NE(mix, 0u);
+  ASSERT_NE(wide, 0u);
+  // a0-a3, then t0 and t1: 1 + 20 + 300 + 4000 + 50000 + 600000.
+  EXPECT_EQ(static_cast<s32>(platform::callCode(mix, 1, 10, 100, 1000, 10000, 100000)), 654321);
+  // (s32, s64): a0, then a2 (low) and a3 (high); a1 is skipped.
+  EXPECT_EQ(static_cast<s32>(platform::callCode(wide, 5, 0xDEAD, 0x00070000u, 0x00000001u)),
+            5 + 0x10007);
 }
 
 }  // namespace

@@ -33,10 +33,12 @@ std::string refusal(const prx::ModuleSpec& module, const prx::ObjectSymbols& sym
 }
 
 TEST(ModuleTables, ImportsOnlyWhatTheObjectsLeaveUndefined) {
-  const std::string text = prx::generateModuleTables(
-      engineLike(),
-      symbolsWith({"module_start", "module_reboot_before", "pspLsSaveState", "memcpy"},
-                  {"sceIoOpen", "memcpy", "memset", "someLocalHelper"}));
+  const std::string text =
+      prx::generateModuleTables(
+          engineLike(),
+          symbolsWith({"module_start", "module_reboot_before", "pspLsSaveState", "memcpy"},
+                      {"sceIoOpen", "memcpy", "memset", "someLocalHelper"}))
+          .assembly;
   EXPECT_NE(text.find("sceIoOpen:"), std::string::npos);
   EXPECT_NE(text.find("memset:"), std::string::npos);
   // Defined by the module itself: no stub, or the two would clash.
@@ -47,11 +49,37 @@ TEST(ModuleTables, ImportsOnlyWhatTheObjectsLeaveUndefined) {
   EXPECT_EQ(text.find("0x11B97506"), std::string::npos) << "never module_sdk_version";
 }
 
+TEST(ModuleTables, FindsCxxFunctionsByQualifiedName) {
+  prx::ModuleSpec module = engineLike();
+  module.libraries[0].functions[0].symbol = "ambervale::pspLsSaveState";
+  module.entryPoints = {prx::parseEntryPointSpec("module_start=ambervale::module_start")};
+  const prx::ObjectSymbols symbols =
+      symbolsWith({"_ZN9ambervale12module_startEjPv", "_ZN9ambervale14pspLsSaveStateEii",
+                   "_ZN5other14pspLsSaveStateEii"},
+                  {});
+  const prx::ModuleTables tables = prx::generateModuleTables(module, symbols);
+  EXPECT_NE(tables.assembly.find(".word _ZN9ambervale14pspLsSaveStateEii"), std::string::npos);
+  EXPECT_NE(tables.assembly.find(".word _ZN9ambervale12module_startEjPv"), std::string::npos);
+  // The image's entry, for the linker script's ENTRY(module_start).
+  EXPECT_EQ(tables.linkScript, "module_start = _ZN9ambervale12module_startEjPv;\n");
+
+  // Overloads are ambiguous; a named entry point must exist.
+  const prx::ObjectSymbols overloaded = symbolsWith(
+      {"_ZN9ambervale12module_startEjPv", "_ZN9ambervale14pspLsSaveStateEii",
+       "_ZN9ambervale14pspLsSaveStateEv"},
+      {});
+  EXPECT_NE(refusal(module, overloaded).find("more than one"), std::string::npos);
+  module.entryPoints.push_back(
+      prx::parseEntryPointSpec("module_reboot_before=ambervale::module_reboot_before"));
+  EXPECT_NE(refusal(module, symbols).find("ambervale::module_reboot_before"), std::string::npos);
+  EXPECT_THROW(prx::parseEntryPointSpec("module_bootstart=x"), prx::ToolError);
+}
+
 TEST(ModuleTables, Refusals) {
   const prx::ModuleSpec module = engineLike();
   EXPECT_NE(refusal(module, symbolsWith({"pspLsSaveState"}, {})).find("module_start"),
             std::string::npos);
-  EXPECT_NE(refusal(module, symbolsWith({"module_start"}, {})).find("extern \"C\""),
+  EXPECT_NE(refusal(module, symbolsWith({"module_start"}, {})).find("which no object defines"),
             std::string::npos);
 
   prx::ModuleSpec longName = module;

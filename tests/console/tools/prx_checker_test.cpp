@@ -44,7 +44,8 @@ TEST(PrxChecker, PassesThePackedTestModule) {
   EXPECT_EQ(check.exports[0].nids,
             (std::vector<std::uint32_t>{prx::kNidModuleStart, prx::kNidModuleInfo}));
   EXPECT_EQ(check.exports[1].library, "PrxTestLibrary");
-  EXPECT_EQ(check.exports[1].nids, (std::vector<std::uint32_t>{0x11223344, 0x55667788}));
+  EXPECT_EQ(check.exports[1].nids,
+            (std::vector<std::uint32_t>{0x11223344, 0x55667788, 0x99AABBCC, 0x0BADF00D}));
 
   // Exactly what the module calls, by library in imports.def order: the
   // compiler's own memset call lands on the kernel's.
