@@ -9,6 +9,11 @@
 // Conversions to integers truncate toward zero and saturate; NaN becomes 0.
 // Integer division by zero gives an unspecified quotient and the dividend as
 // remainder; it never traps. (Names are the compiler's, hence reserved ones.)
+//
+// memcpy and memset, which the compiler also calls on its own (clearing or
+// copying large records), are not here: they are the kernel's
+// SysclibForKernel functions, imported like any other (platform/imports.def),
+// so those calls land on the kernel's stubs.
 #pragma once
 #include "console/runtime/runtime_entry.h"
 #include "platform/types.h"

@@ -169,6 +169,18 @@ const BrokenCase kBrokenCases[] = {
      "not jr ra; nop"},
     {"BadStubHeaderWord", [](Layout& l) { l.setImageWord(l.firstImport + 4, 0x00090000); },
      "stub header word"},
+    {"UserModeLibrary",
+     [](Layout& l) {
+       // SysMemForKernel (the second import) renamed to the custom firmware's
+       // user-mode bridge, with its stub header word.
+       const std::uint32_t entry = l.firstImport + prx::kImportEntrySize;
+       const std::string bridge = "KUBridge";
+       const std::uint32_t name = l.imageWord(entry);
+       std::copy(bridge.c_str(), bridge.c_str() + bridge.size() + 1,
+                 l.bytes.begin() + l.imageOffset + name);
+       l.setImageWord(entry + 4, 0x40090000);
+     },
+     "a user-mode syscall library"},
     {"ImportEntryLength",
      [](Layout& l) { l.bytes[l.imageOffset + l.firstImport + 8] = 4; }, "expected 5"},
     {"ExportEntryLength",
