@@ -84,7 +84,8 @@ TEST(SoftDouble, HalfwayCasesRoundToEven) {
       {1.0, ulp / 2, 1.0},                      // tie, even below
       {1.0 + ulp, ulp / 2, 1.0 + 2 * ulp},      // tie, even above
       {1.0, ulp / 2 + ulp / 4, 1.0 + ulp},      // above the tie
-      {std::numeric_limits<double>::max(), std::ldexp(1.0, 970), INFINITY},  // tie to overflow
+      {std::numeric_limits<double>::max(), std::ldexp(1.0, 970),
+       std::numeric_limits<double>::infinity()},  // tie to overflow
       {std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(), 0.0},
   };
   for (const Case& c : cases) {
@@ -103,7 +104,7 @@ TEST(SoftDouble, NaNsFollowOurRule) {
   const double signalling = fromBits(0x7FF0000000000123);  // comes back quiet
   const double negativeQuiet = fromBits(0xFFF8000000000456);
   const double one = 1.0;
-  const double inf = INFINITY;
+  const double inf = std::numeric_limits<double>::infinity();
   struct Case {
     const char* what;
     double result;
