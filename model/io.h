@@ -213,6 +213,11 @@ class Io {
   // The console's clock: what files written now are stamped with.
   u64 clockTick() const;
 
+  // Makes devctl of `device` with `command` return `result` and, when it is
+  // not negative, write `output` into a 4-byte output (the memory-card drivers'
+  // status questions, which the model otherwise does not serve). Injected
+  // faults still come first.
+  void answerDevctl(const std::string& device, u32 command, s32 result, u32 output);
   // Returns the fault's number for faultHits.
   usize injectFault(IoFault fault);
   void clearFaults();
@@ -276,6 +281,11 @@ class Io {
   std::map<std::string, Driver> drivers_;
   std::vector<DeviceEvent> deviceLog_;
   std::vector<TitleLaunch> launches_;
+  struct DevctlAnswer {
+    s32 result;
+    u32 output;
+  };
+  std::map<std::pair<std::string, u32>, DevctlAnswer> devctlAnswers_;
   std::map<std::string, ConsoleAddress> ownDriverRecords_;
 
   ConsoleAddress initFileName_ = 0;

@@ -100,6 +100,13 @@ s32 Io::devctl(const char* device, u32 command, void* /*input*/, s32 /*inputSize
   if (const Fault* f = takeFault(IoCall::Devctl, shown); f != nullptr && f->fault.result) {
     return static_cast<s32>(record(IoCall::Devctl, shown, 0, *f->fault.result, true));
   }
+  if (auto answer = devctlAnswers_.find({shown, command}); answer != devctlAnswers_.end()) {
+    const DevctlAnswer& a = answer->second;
+    if (a.result >= 0 && output != nullptr && outputSize >= static_cast<s32>(sizeof(u32))) {
+      std::memcpy(output, &a.output, sizeof a.output);
+    }
+    return static_cast<s32>(record(IoCall::Devctl, shown, 0, a.result, false));
+  }
   const ConsolePath parsed = parseConsolePath(device);
   s32 result = parsed.error;
   if (result == 0 && (parsed.device != IoDevice::RawDisc || command != kDevctlVolumeDescriptor)) {
@@ -113,6 +120,10 @@ s32 Io::devctl(const char* device, u32 command, void* /*input*/, s32 /*inputSize
   }
   if (result == 0) std::memcpy(output, &descriptorCopy_, sizeof descriptorCopy_);
   return static_cast<s32>(record(IoCall::Devctl, shown, 0, result, false));
+}
+
+void Io::answerDevctl(const std::string& device, u32 command, s32 result, u32 output) {
+  devctlAnswers_[{device, command}] = {result, output};
 }
 
 // ---- Assignments and drivers ----
