@@ -110,12 +110,13 @@ ConsoleAddress stubOf(Console& console, const char* module, const char* library,
   return 0;
 }
 
-// At every vertical blank: the controller read, then the frame-buffer call
-// with what the game shows, both through the driver's own import stubs.
+// At every vertical blank: the frame-buffer call with what the game shows,
+// then the controller read, both through the driver's own import stubs. A
+// hook on the frame-buffer call therefore sees a frame's call before that
+// frame's controller read, and what it records holds for the rest of the frame.
 int imposeThread(Console& console, ImposeStubs stubs) {
   for (;;) {
     sceDisplayWaitVblankStart();
-    platform::callCode(stubs.controller, controllerRecord, 1u);
     void* top = nullptr;
     s32 width = 0;
     s32 format = 0;
@@ -124,6 +125,7 @@ int imposeThread(Console& console, ImposeStubs stubs) {
       platform::callCode(stubs.display, 0u, platform::pointerToAddress(top), static_cast<u32>(width),
                          static_cast<u32>(format), 1u);
     }
+    platform::callCode(stubs.controller, controllerRecord, 1u);
     (void)console;
   }
 }
