@@ -57,11 +57,13 @@ const char* setName(s32 global, char* scratch) {
   u32 i = 0;
   for (; i + 1 < kGameIdBytes && gameId[i] != 0; ++i) scratch[i] = gameId[i];
   scratch[i] = 0;
-  // The engine's rule, applied in the same order: a '.' next to another (the
-  // one before already made '_' counts as none) would make ".." of the name.
+  // The engine's rule: separators, device colons, control characters and
+  // every '.' next to another '.' (as the name was) become '_'.
+  char previous = 0;
   for (i = 0; scratch[i] != 0; ++i) {
     const char c = scratch[i];
-    const bool dotPair = c == '.' && (scratch[i + 1] == '.' || (i > 0 && scratch[i - 1] == '.'));
+    const bool dotPair = c == '.' && (scratch[i + 1] == '.' || previous == '.');
+    previous = c;
     if (isPathSeparatorOrDevice(c) || dotPair || static_cast<unsigned char>(c) < 0x20) scratch[i] = '_';
   }
   return scratch;
