@@ -3,7 +3,7 @@
 #include "engine/engine.h"
 #include "engine/engine_state.h"
 #include "engine/state_files.h"
-#include "engine/suspend/image_header.h"
+#include "engine/state_image.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 
@@ -19,14 +19,14 @@ void readStateFile(EngineState& state) {
   s32 bytesRead = -1;
   const SceUID fd = sceIoOpen(state.statePath, platform::kIoReadOnly, 0);
   if (fd > 0) {
-    bytesRead = sceIoRead(fd, platform::toPointer<void>(suspend::kSnapshotAreaAddress), kMaxLoadableBytes);
+    bytesRead = sceIoRead(fd, platform::toPointer<void>(kSnapshotArea), kStateFileReadLimit);
     sceIoClose(fd);
   }
   state.loadImageAccepted = imageReadIsLoadable(bytesRead) ? 1 : 0;
 }
 
 void writeAfterSnapshot() {
-  const auto* header = platform::toPointer<const suspend::ImageHeader>(suspend::kSnapshotAreaAddress);
+  const auto* header = platform::toPointer<const StateImage>(kSnapshotArea);
   if (header->magicA == suspend::kMagicA && header->magicB == suspend::kMagicB) {
     const SceUID self = sceKernelGetThreadId();
     sceKernelChangeThreadPriority(self, kWritePriority);

@@ -4,7 +4,6 @@
 #include "engine/engine_state.h"
 #include "engine/state_files.h"
 #include "engine/suspend/block_codec.h"
-#include "engine/suspend/image_header.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
@@ -19,43 +18,40 @@ constexpr s32 kStateFileDamaged = static_cast<s32>(0x80020148);
 
 }  // namespace
 
-u32 imageLength(const suspend::ImageHeader& h) {
-  if (h.magicA != suspend::kMagicA || h.magicB != suspend::kMagicB) return 0;
-  if (h.block1Offset != suspend::kBlock1Offset) return 0;
-  if (h.block1Length == 0 || h.block1Length > kMaxLoadableBytes) return 0;
-  if (h.block2Offset != suspend::block2OffsetFor(h.block1Length)) return 0;
-  if (h.block2Offset >= kMaxLoadableBytes) return 0;
-  if (h.block2Length == 0 || h.block2Length > kMaxLoadableBytes - h.block2Offset) return 0;
-  return h.block2Offset + h.block2Length;
+u32 imageLength(const StateImage& header) {
+  if (header.block1Length > kMaxBlock1Length || header.block2Length > kMaxBlock2Length ||
+      header.block2Offset > kSnapshotAreaBytes) {
+    return 0;
+  }
+  const u32 length = header.block2Offset + header.block2Length;
+  return checkImageHeader(header, length) == ImageProblem::kNone ? length : 0;
 }
 
 s32 checkStateFileBeforeLoad(const char* path) {
   platform::IoStat stat;
   if (sceIoGetstat(path, &stat) < 0) return kNoStateFile;
-  if (stat.size > static_cast<SceOff>(kMaxLoadableBytes)) return kStateFileTooLong;
-  if (stat.size < static_cast<SceOff>(sizeof(suspend::ImageHeader))) return kStateFileDamaged;
+  if (stat.size > static_cast<SceOff>(kStateFileReadLimit)) return kStateFileTooLong;
+  if (stat.size < static_cast<SceOff>(sizeof(StateImage))) return kStateFileDamaged;
 
-  suspend::ImageHeader header;
+  StateImage header;
   const SceUID fd = sceIoOpen(path, platform::kIoReadOnly, 0);
   if (fd <= 0) return kNoStateFile;
   const s32 got = sceIoRead(fd, &header, sizeof header);
   sceIoClose(fd);
   if (got != static_cast<s32>(sizeof header)) return kStateFileDamaged;
-  const u32 length = imageLength(header);
-  if (length == 0 || static_cast<SceOff>(length) != stat.size) return kStateFileDamaged;
+  if (checkImageHeader(header, static_cast<u32>(stat.size)) != ImageProblem::kNone) return kStateFileDamaged;
   return 0;
 }
 
 bool imageReadIsLoadable(s32 bytesRead) {
   if (bytesRead <= 0) return false;
-  const auto* header = platform::toPointer<const suspend::ImageHeader>(suspend::kSnapshotAreaAddress);
-  const u32 length = imageLength(*header);
-  if (length == 0 || length != static_cast<u32>(bytesRead)) return false;
-  const u8* image = platform::toPointer<const u8>(suspend::kSnapshotAreaAddress);
+  const auto* header = platform::toPointer<const StateImage>(kSnapshotArea);
+  if (checkImageHeader(*header, static_cast<u32>(bytesRead)) != ImageProblem::kNone) return false;
+  const u8* image = platform::toPointer<const u8>(kSnapshotArea);
   return codec::fastlz_validate(image + header->block1Offset, static_cast<int>(header->block1Length),
-                                static_cast<int>(kBlock1ExpandedBytes)) &&
+                                static_cast<int>(kBlock1SourceBytes)) &&
          codec::fastlz_validate(image + header->block2Offset, static_cast<int>(header->block2Length),
-                                static_cast<int>(kBlock2ExpandedBytes));
+                                static_cast<int>(kBlock2SourceBytes));
 }
 
 }  // namespace ambervale

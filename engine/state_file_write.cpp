@@ -3,7 +3,7 @@
 // first, and only a complete one takes the slot's name.
 #include "engine/engine_state.h"
 #include "engine/state_files.h"
-#include "engine/suspend/image_header.h"
+#include "engine/state_image.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
@@ -31,7 +31,7 @@ bool exists(const char* path) {
 
 void writeImageToStateFile() {
   EngineState& state = engineState();
-  const auto* header = platform::toPointer<const suspend::ImageHeader>(suspend::kSnapshotAreaAddress);
+  const auto* header = platform::toPointer<const StateImage>(kSnapshotArea);
   const u32 length = imageLength(*header);
   if (length == 0) return;
 

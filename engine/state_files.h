@@ -1,23 +1,15 @@
 // The state file of a request: its path, the checks a file must pass before it
 // may be loaded, and the write that never leaves a slot with a broken file.
 #pragma once
-#include "engine/suspend/image_header.h"
+#include "engine/state_image.h"
 #include "platform/types.h"
 
 namespace ambervale {
 
-// A load reads the state file with one read of at most this many bytes, so a
-// longer file can never be loaded whole.
-inline constexpr u32 kMaxLoadableBytes = 0x01800000;
-// The expanded sizes of the two blocks: main memory, and the top 4 MiB of the
-// upper memory.
-inline constexpr u32 kBlock1ExpandedBytes = 0x02000000;
-inline constexpr u32 kBlock2ExpandedBytes = 0x00400000;
-
 // The length of the image the header describes (block2Offset + block2Length),
 // or 0 when the header breaks the image's rules (magic words, block offsets,
 // lengths beyond what a load can read back).
-u32 imageLength(const suspend::ImageHeader& header);
+u32 imageLength(const StateImage& header);
 
 // Builds statePath (and the path the save is first written to) for a slot.
 // False, and nothing changed, when a path would not fit its buffer.

@@ -36,9 +36,11 @@ bool buildStatePath(int slot, int global) {
 }
 
 void sanitizeGameId(char* gameId) {
+  char previous = 0;  // as it was, before any replacement
   for (u32 i = 0; gameId[i] != 0; ++i) {
     const char c = gameId[i];
-    const bool dotPair = c == '.' && (gameId[i + 1] == '.' || (i > 0 && gameId[i - 1] == '.'));
+    const bool dotPair = c == '.' && (gameId[i + 1] == '.' || previous == '.');
+    previous = c;
     if (isPathSeparatorOrDevice(c) || dotPair || static_cast<unsigned char>(c) < 0x20) gameId[i] = '_';
   }
 }

@@ -2,7 +2,7 @@
 // after the resume tells the "InOutThread" what is to be done.
 #include "engine/engine.h"
 #include "engine/engine_state.h"
-#include "engine/suspend/image_header.h"
+#include "engine/state_image.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
@@ -30,7 +30,7 @@ int ProcessSignals(int event, char*, void*, int*) {
   } else if (code == platform::kEventResumed) {
     state.shortcutLatch = 0;
     if (state.routineRan) {
-      const auto* header = platform::toPointer<const suspend::ImageHeader>(suspend::kSnapshotAreaAddress);
+      const auto* header = platform::toPointer<const StateImage>(kSnapshotArea);
       if (header->marker == suspend::kMarkerRestored) {
         // The restored memory still says a save was pending when the image was
         // taken; the image just loaded must not be written back.

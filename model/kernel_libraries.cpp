@@ -28,16 +28,6 @@
 #define MODEL_IMPORT_SystemCtrlForKernel(function, nid) MODEL_KERNEL_IMPORT(SystemCtrlForKernel, function, nid)
 #define MODEL_IMPORT_KUBridge(function, nid) MODEL_KERNEL_IMPORT(KUBridge, function, nid)
 
-// A service some build of the model lacks resolves to no function, so that a
-// stub importing it fails the run by name instead of the link failing.
-#define PLATFORM_LIBRARY(library, word)
-#define MODEL_KERNEL_IMPORT(library, function, nid) _Pragma(MODEL_WEAK(function))
-#define MODEL_WEAK(function) MODEL_STRINGIFY(weak function)
-#define MODEL_STRINGIFY(text) #text
-#include "platform/imports.def"
-#undef MODEL_KERNEL_IMPORT
-#undef PLATFORM_LIBRARY
-
 namespace model {
 namespace {
 
@@ -73,8 +63,7 @@ struct Entry {
 };
 
 template <auto Function>
-CodeAddress addressIfPresent() {
-  if (Function == nullptr) return 0;
+CodeAddress addressOf() {
   return platform::codeAddressOf<Function>();
 }
 
@@ -84,7 +73,7 @@ const std::vector<Entry>& table() {
 #define PLATFORM_LIBRARY(library, word)
 #define MODEL_KERNEL_IMPORT(library, function, nid)                  \
   if constexpr (Callable<decltype(&function)>::value) {              \
-    list.push_back({#library, nid, &addressIfPresent<&function>});   \
+    list.push_back({#library, nid, &addressOf<&function>});   \
   }
 #include "platform/imports.def"
 #undef MODEL_KERNEL_IMPORT

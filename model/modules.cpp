@@ -240,14 +240,6 @@ s32 Modules::start(SceUID module, SceSize argumentSize, const void* argument) {
   return static_cast<s32>(platform::callCode(d.moduleStart, argumentSize, copy));
 }
 
-void Modules::rebootBefore() {
-  for (const Loaded& m : modules_) {
-    if (m.description.moduleRebootBefore) {
-      platform::callCode(m.description.moduleRebootBefore, 0u, 0u);
-    }
-  }
-}
-
 CodeAddress Modules::setStartModuleHandler(CodeAddress handler) {
   const CodeAddress previous = startHandler_;
   startHandler_ = handler;

@@ -84,7 +84,8 @@ class Modules {
   // Loads and starts a plug-in as the custom firmware does when a game starts,
   // in a thread of the firmware's; the run carries it out.
   void startPlugin(const std::string& path, const std::string& argument = "");
-  // Calls every module's reboot entry, as the kernel does before a reboot.
+  // Calls every module's reboot entry from a kernel thread, as the kernel does
+  // before a reboot; the run carries it out.
   void rebootBefore();
 
   // Start-module handler chain (the custom firmware keeps one; each handler

@@ -1,11 +1,13 @@
 // The custom firmware's plug-in loader: when a game starts it loads and starts
 // each plug-in from its thread, as sceKernelLoadModule and sceKernelStartModule.
 #include <string>
+#include <vector>
 
 #include "model/console.h"
 #include "model/fail.h"
 #include "model/modules.h"
 #include "model/scheduler.h"
+#include "platform/address.h"
 #include "platform/kernel.h"
 
 namespace model {
@@ -26,6 +28,19 @@ void Modules::startPlugin(const std::string& path, const std::string& argument) 
     s32 status = 0;
     sceKernelStartModule(module, static_cast<SceSize>(block.size() + 1), block.data(), &status, nullptr);
     return status;
+  });
+  scheduler.startThread(thread);
+}
+
+void Modules::rebootBefore() {
+  std::vector<CodeAddress> entries;
+  for (const Loaded& m : modules_) {
+    if (m.description.moduleRebootBefore) entries.push_back(m.description.moduleRebootBefore);
+  }
+  Scheduler& scheduler = console_.scheduler();
+  const SceUID thread = scheduler.createThread("SceKernelReboot", kLoaderPriority, 0, [entries] {
+    for (const CodeAddress entry : entries) platform::callCode(entry, 0u, 0u);
+    return 0;
   });
   scheduler.startThread(thread);
 }

@@ -1,1 +1,104 @@
+// PspLsLibrary's shortcut buttons as the impose driver's controller reads meet
+// them, and the suspends they lead to.
+#include "engine/engine.h"
+#include "engine/engine_state.h"
 #include "engine_fixture.h"
+#include "model/console_modules.h"
+#include "model/controller.h"
+#include "model/io.h"
+#include "model/memory.h"
+#include "model/power.h"
+#include "platform/address.h"
+#include "platform/records.h"
+
+namespace engine_test {
+namespace {
+
+struct SlotCase {
+  u32 buttons;
+  int slot;
+};
+
+TEST(ButtonsToSlot, FollowsItsPrecedence) {
+  const SlotCase cases[] = {
+      {platform::kButtonLeft | platform::kButtonUp, 'l'},
+      {platform::kButtonUp | platform::kButtonDown, 'u'},
+      {platform::kButtonDown | platform::kButtonRight, 'd'},
+      {platform::kButtonRight | platform::kButtonSquare, 'r'},
+      {platform::kButtonSquare | platform::kButtonTriangle, 'q'},
+      {platform::kButtonTriangle | platform::kButtonCross, 't'},
+      {platform::kButtonCross | platform::kButtonCircle, 'x'},
+      {platform::kButtonCircle | platform::kButtonStart, 'c'},
+      {platform::kButtonStart, 's'},
+      {platform::kButtonSelect | platform::kButtonRTrigger, -1},
+      {0, -1},
+  };
+  for (const SlotCase& c : cases) EXPECT_EQ(ambervale::ButtonsToSlot(c.buttons), c.slot) << std::hex << c.buttons;
+}
+
+using Shortcuts = EngineScenario;
+
+// A shortcut held across many controller reads makes one request, and the
+// impose driver sees the word with the shortcut's buttons cleared and the rest kept.
+TEST_F(Shortcuts, AHeldShortcutMakesOneRequestAndIsHidden) {
+  boot();
+  const u32 held = platform::kButtonRTrigger | platform::kButtonLeft | platform::kButtonUp | platform::kButtonHold;
+  console().controller().press(held, console().now(), 400'000);
+  console().runFor(150'000);
+  const auto* record = platform::toPointer<platform::CtrlData>(model::imposeControllerRecord());
+  EXPECT_EQ(record->buttons, static_cast<u32>(platform::kButtonHold));
+  EXPECT_STREQ(ambervale::engineState().statePath, "ms0:/seplugins/SAVESTATE/ABCD12345_l.bin");
+  settle();
+  EXPECT_EQ(console().power().suspendCount(), 1u);
+  EXPECT_TRUE(fileExists(statePath('l')));
+}
+
+TEST_F(Shortcuts, ATriggerAloneIsPassedThrough) {
+  boot();
+  console().controller().press(platform::kButtonRTrigger, console().now(), 200'000);
+  console().runFor(150'000);
+  const auto* record = platform::toPointer<platform::CtrlData>(model::imposeControllerRecord());
+  EXPECT_EQ(record->buttons, static_cast<u32>(platform::kButtonRTrigger));
+  settle(500'000);
+  EXPECT_EQ(console().power().suspendCount(), 0u);
+}
+
+TEST_F(Shortcuts, SelectChoosesTheGlobalSet) {
+  boot();
+  hold(platform::kButtonRTrigger | platform::kButtonSelect | platform::kButtonStart);
+  settle();
+  EXPECT_TRUE(fileExists(statePath('s', true)));
+  EXPECT_TRUE(fileExists("ms0:/seplugins/SAVESTATE/globalstate_s.bin"));
+}
+
+// The user's own suspend sets no alarm, touches no file, clears only the latch.
+TEST_F(Shortcuts, AUsersOwnSuspendSetsNoAlarmAndWritesNothing) {
+  boot();
+  console().io().clearCalls();
+  console().power().userSuspend();
+  console().runFor(1'000'000);
+  EXPECT_TRUE(console().power().asleep());
+  EXPECT_FALSE(console().power().alarm().has_value());
+  console().power().pressPowerSwitch();
+  console().runFor(1'000'000);
+  EXPECT_FALSE(console().power().asleep());
+  EXPECT_EQ(console().io().callCount(model::IoCall::Open), 0u);
+  EXPECT_EQ(model::powerFunctionLog().completed, 1u);
+  EXPECT_EQ(ambervale::engineState().savePending, 0u);
+}
+
+// A refused load (no such file) must not latch the shortcuts until a resume
+// that never comes: letting go of the buttons frees them again.
+TEST_F(Shortcuts, ARefusedLoadDoesNotLockTheShortcuts) {
+  boot();
+  hold(platform::kButtonLTrigger | platform::kButtonCross, 100'000);
+  EXPECT_EQ(console().power().suspendCount(), 0u);
+  settle(200'000);
+  hold(platform::kButtonRTrigger | platform::kButtonCross, 100'000);
+  settle();
+  EXPECT_EQ(console().power().suspendCount(), 1u);
+  EXPECT_TRUE(fileExists(statePath('x')));
+}
+
+}  // namespace
+}  // namespace engine_test

@@ -7,6 +7,7 @@
 #include "engine_fixture.h"
 #include "model/console_modules.h"
 #include "model/io.h"
+#include "model/modules.h"
 #include "model/memory.h"
 #include "model/power.h"
 #include "model/toy_game.h"
@@ -105,6 +106,67 @@ TEST_F(SaveLoad, ShortcutSaveThenLoadBringsTheSavedMomentBack) {
   // The game runs on from the saved moment.
   settle(500'000);
   EXPECT_GT(console().game().frameCounter(), saved_.frame + 10);
+}
+
+// The engine's own state after a load is the restored one; saves and loads go
+// on working from there.
+TEST_F(SaveLoad, SavesAndLoadsGoOnAfterALoad) {
+  boot();
+  watchSuspends();
+  hold(kSaveU);
+  settle();
+  const u32 firstFrame = saved_.frame;
+  restoring_ = true;
+  hold(kLoadU);
+  settle();
+  ASSERT_TRUE(restored_.taken);
+  EXPECT_EQ(restored_.frame, firstFrame);
+
+  restoring_ = false;
+  saved_ = {};
+  restored_ = {};
+  settle(1'000'000);
+  hold(platform::kButtonRTrigger | platform::kButtonCross);
+  settle();
+  ASSERT_TRUE(saved_.taken);
+  EXPECT_TRUE(fileExists(statePath('x')));
+  restoring_ = true;
+  hold(platform::kButtonLTrigger | platform::kButtonCross);
+  settle();
+  ASSERT_TRUE(restored_.taken);
+  EXPECT_EQ(restoreDifference_, 0u);
+  EXPECT_EQ(restored_.frame, saved_.frame);
+}
+
+// Before a reboot the flash drivers are registered afresh only after a restore.
+TEST_F(SaveLoad, RebootReRegistersTheFlashOnlyAfterARestore) {
+  boot();
+  console().modules().rebootBefore();
+  settle(100'000);
+  for (const auto& event : console().io().deviceLog()) {
+    EXPECT_NE(event.kind, model::DeviceEvent::Kind::DeleteDriver) << event.describe();
+  }
+}
+
+TEST_F(SaveLoad, RebootAfterARestoreReRegistersTheFlash) {
+  boot();
+  hold(kSaveU);
+  settle();
+  hold(kLoadU);
+  settle();
+  ASSERT_EQ(ambervale::engineState().restoreSeen, 1u);
+  const usize before = console().io().deviceLog().size();
+  console().modules().rebootBefore();
+  settle(100'000);
+  std::vector<std::string> events;
+  for (usize i = before; i < console().io().deviceLog().size(); ++i) {
+    events.push_back(console().io().deviceLog()[i].describe());
+  }
+  std::string all;
+  for (const auto& e : events) all += e + "\n";
+  ASSERT_EQ(events.size(), 10u) << all;
+  EXPECT_NE(events[3].find("lflash"), std::string::npos) << all;
+  EXPECT_NE(events[7].find("flash0: lflash0:0,0 flashfat0: 1"), std::string::npos) << all;
 }
 
 }  // namespace

@@ -1,1 +1,136 @@
+// What the engine does with state files when things go wrong: a save whose
+// write fails keeps the slot's previous file, and a load of a missing, foreign
+// or damaged file is refused before anything touches memory.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/engine.h"
+#include "engine/engine_state.h"
+#include "engine/state_files.h"
 #include "engine_fixture.h"
+#include "model/io.h"
+#include "model/memory.h"
+#include "model/power.h"
+#include "platform/mips.h"
+#include "platform/records.h"
+
+namespace engine_test {
+namespace {
+
+constexpr u32 kSaveU = platform::kButtonRTrigger | platform::kButtonUp;
+
+struct SaveFault {
+  const char* what;
+  model::IoFault fault;
+};
+
+class FailedSave : public EngineScenario, public ::testing::WithParamInterface<SaveFault> {};
+
+// Whatever I/O call of the save fails or comes back short, the slot keeps a
+// complete state file: the previous one.
+TEST_P(FailedSave, KeepsThePreviousStateFile) {
+  boot();
+  hold(kSaveU);
+  settle();
+  const std::vector<u8> previous = readHostFile(statePath('u'));
+  ASSERT_GT(previous.size(), 0x100u);
+
+  settle(1'000'000);  // the game moves on, so a new image would differ
+  console().io().injectFault(GetParam().fault);
+  hold(kSaveU);
+  settle();
+  EXPECT_EQ(readHostFile(statePath('u')), previous) << GetParam().what;
+  EXPECT_FALSE(fileExists(std::string(kStateDir) + "/ABCD12345_u.new")) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedSave,
+    ::testing::Values(SaveFault{"open", model::IoFault::failing(model::IoCall::Open, "_u.new", -1)},
+                      SaveFault{"write", model::IoFault::failing(model::IoCall::Write, "_u.new", -1)},
+                      SaveFault{"short write", model::IoFault::shortening(model::IoCall::Write, "_u.new", 4096)},
+                      SaveFault{"close", model::IoFault::failing(model::IoCall::Close, "_u.new", -1)},
+                      SaveFault{"old file steps aside", model::IoFault::failing(model::IoCall::Rename, "_u.old", -1)},
+                      SaveFault{"new file takes the name", model::IoFault::failing(model::IoCall::Rename, "_u.new", -1)}));
+
+using LoadRefusal = EngineScenario;
+
+TEST_F(LoadRefusal, AMissingFileIsRefusedAtOnce) {
+  boot();
+  EXPECT_LT(ambervale::pspLsLoadState('q', 0), 0);
+  settle(500'000);
+  EXPECT_EQ(console().power().suspendCount(), 0u);
+}
+
+// Files whose header or blocks are broken are refused; the hook site stays
+// unpatched, no suspend is asked for, and a good load works afterwards.
+TEST_F(LoadRefusal, DamagedFilesNeverReachMemory) {
+  boot();
+  hold(kSaveU);
+  settle();
+  const std::vector<u8> good = readHostFile(statePath('u'));
+  ASSERT_GT(good.size(), 0x200u);
+  const u32 hookSite = ambervale::engineState().powerHookSite;
+  const u32 hookWord = console().memory().read32(hookSite);
+
+  auto writeSlot = [&](char slot, const std::vector<u8>& bytes) {
+    std::ofstream(hostPath(statePath('u')).parent_path() / (std::string(kGameId) + "_" + slot + ".bin"),
+                  std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  std::vector<u8> shortFile(good.begin(), good.begin() + 0x80);
+  std::vector<u8> noMagic = good;
+  noMagic[0] ^= 0xff;
+  std::vector<u8> truncated(good.begin(), good.end() - 1);
+  std::vector<u8> brokenBlock = good;
+  // A match reaching back before the block's start: the header holds, the block does not.
+  brokenBlock[0x100] = 0x00;
+  brokenBlock[0x101] = 'x';
+  brokenBlock[0x102] = 0x3f;
+  brokenBlock[0x103] = 0xff;
+  writeSlot('d', shortFile);
+  writeSlot('l', noMagic);
+  writeSlot('r', truncated);
+  writeSlot('c', brokenBlock);
+
+  const u32 suspends = console().power().suspendCount();
+  EXPECT_LT(ambervale::pspLsLoadState('d', 0), 0);
+  EXPECT_LT(ambervale::pspLsLoadState('l', 0), 0);
+  EXPECT_LT(ambervale::pspLsLoadState('r', 0), 0);
+  // The damaged block is found after the read, by the load thread.
+  EXPECT_GE(ambervale::pspLsLoadState('c', 0), 0);
+  settle(1'000'000);
+  EXPECT_EQ(console().power().suspendCount(), suspends);
+  EXPECT_EQ(console().memory().read32(hookSite), hookWord);
+
+  EXPECT_GE(ambervale::pspLsLoadState('u', 0), 0);
+  settle();
+  EXPECT_EQ(console().power().suspendCount(), suspends + 1);
+  EXPECT_EQ(console().memory().read32(0x8a000008), 0xffffffffu);
+}
+
+TEST_F(LoadRefusal, AFileLongerThanOneReadIsRefused) {
+  boot();
+  std::filesystem::resize_file(
+      [&] {
+        const auto path = hostPath(statePath('u')).parent_path() / "ABCD12345_t.bin";
+        std::ofstream(path) << "x";
+        return path;
+      }(),
+      0x01800001);
+  EXPECT_LT(ambervale::pspLsLoadState('t', 0), 0);
+}
+
+// A state path that does not fit its buffer is refused, never cut.
+TEST_F(LoadRefusal, APathThatDoesNotFitIsRefused) {
+  boot();
+  auto& state = ambervale::engineState();
+  std::memset(state.stateRoot, 'a', sizeof state.stateRoot - 1);
+  state.stateRoot[sizeof state.stateRoot - 1] = 0;
+  EXPECT_FALSE(ambervale::buildStatePath('u', 0));
+  EXPECT_LT(ambervale::pspLsSaveState('u', 0), 0);
+  EXPECT_EQ(console().memory().read32(state.powerHookSite), platform::mips::kLowerStackBy16);
+}
+
+}  // namespace
+}  // namespace engine_test
