@@ -93,7 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const u32 width = velmora::bmp::readLe32(data + velmora::bmp::kOffsetWidth) % 2048;
     const u32 height = velmora::bmp::readLe32(data + velmora::bmp::kOffsetHeight) % 2048;
     const u64 rows = static_cast<u64>(width) * height;
-    if (rows <= kMaxHostRows) {
+    if (rows == 0) {
+      u16 out = 0;
+      check(velmora::scaleToThumbnail(data, 0, width, height, &out, 1, 1) == -1);
+    } else if (rows <= kMaxHostRows) {
       std::vector<u8> exact(rows * 3);
       const size_t available = size - velmora::bmp::kHeaderBytes;
       std::memcpy(exact.data(), data + velmora::bmp::kHeaderBytes, std::min(available, exact.size()));
@@ -102,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::vector<u16> out(destinationWidth * destinationHeight);
       const s32 scaled = velmora::scaleToThumbnail(exact.data(), static_cast<u32>(exact.size()), width, height,
                                                    out.data(), destinationWidth, destinationHeight);
-      check(scaled == (rows == 0 ? -1 : 0));
+      check(scaled == 0);
     }
   }
   return 0;
