@@ -178,15 +178,17 @@ void Cpu::run(Registers& registers) {
   ActiveCall active(*this, calls, registers);
   u32 hops = 0;
   while (registers.pc != layout::kReturnSentinel) {
-    if (isHostCode(registers.pc)) {
-      callHostFunction(registers);
-      hops = 0;
-      continue;
-    }
+    // Jumps first: a patch (a jump and a no-op) written over a host function's
+    // first words redirects it, as it redirects a function on the console.
     if (followJump(registers)) {
       if (++hops > kMaxJumpHops) {
         fail("written jumps lead round in a loop through " + hex(registers.pc));
       }
+      continue;
+    }
+    if (isHostCode(registers.pc)) {
+      callHostFunction(registers);
+      hops = 0;
       continue;
     }
     hops = 0;
