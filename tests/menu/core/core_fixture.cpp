@@ -33,6 +33,7 @@ CoreTest::CoreTest() { menuStandIn() = {}; }
 CoreTest::~CoreTest() { console_.reset(); }
 
 void CoreTest::boot(const model::ConsoleConfig& config) {
+  console_.reset();
   console_ = std::make_unique<model::Console>(config);
   console_->memory().setMemoryCardRegister(kCardIdle);
   const auto root = console_->io().memoryStickRoot();
