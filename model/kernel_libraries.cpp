@@ -26,7 +26,6 @@
 #define MODEL_IMPORT_sceDisplay_driver(function, nid) MODEL_KERNEL_IMPORT(sceDisplay_driver, function, nid)
 #define MODEL_IMPORT_sceCtrl_driver(function, nid) MODEL_KERNEL_IMPORT(sceCtrl_driver, function, nid)
 #define MODEL_IMPORT_SystemCtrlForKernel(function, nid) MODEL_KERNEL_IMPORT(SystemCtrlForKernel, function, nid)
-#define MODEL_IMPORT_KUBridge(function, nid) MODEL_KERNEL_IMPORT(KUBridge, function, nid)
 
 namespace model {
 namespace {

@@ -51,6 +51,7 @@ s32 bridgeInitFileName(char* path) {
 }
 s32 bridgeModelNumber() { return config().bridgeModelNumber; }
 s32 bridgeBootSource() { return config().bridgeBootSource; }
+s32 cfwKernelBootFrom() { return config().bridgeBootSource; }
 
 // SystemCtrlForKernel
 char* cfwGetDiscImagePath() { return kernelString(console().io().discImagePathAddress()); }

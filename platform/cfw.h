@@ -20,14 +20,24 @@ char* cfwGetDiscImagePath();
 // application type; returns only on failure.
 s32 cfwLaunchTitle(s32 applicationType, const char* path, platform::LaunchParams* params);
 
-// KUBridge 0x8E5A4057: the running title's application type.
+// SystemCtrlForKernel 0x053FAC1D: where the title was booted from, as the
+// custom firmware reports it (its own view for disc images on the memory stick).
+s32 cfwKernelBootFrom();
+
+// What the firmware's user-mode KUBridge (NIDs 0x8E5A4057, 0x1742445F,
+// 0x24331850, 0x60DDB4AE) answers. A kernel module cannot import that library,
+// so on the console these are built on the kernel services it wraps
+// (platform/console/bridge.cpp); the console model answers them itself.
+//
+// The running title's application type (sceKernelInitApitype).
 s32 bridgeApplicationType();
-// KUBridge 0x1742445F: writes the running title's file path (256 bytes).
+// Writes the running title's file path into a 256-byte buffer, cut to fit
+// (sceKernelInitFileName).
 s32 bridgeInitFileName(char* path);
-// KUBridge 0x24331850: a number; 4 together with bridgeBootSource() 0x50 selects
-// the emulated memory-card wait.
+// The model number (sceKernelGetModel); 4 together with bridgeBootSource() 0x50
+// selects the emulated memory-card wait.
 s32 bridgeModelNumber();
-// KUBridge 0x60DDB4AE: a number; see bridgeModelNumber.
+// The custom firmware's boot source (cfwKernelBootFrom); see bridgeModelNumber.
 s32 bridgeBootSource();
 
 }  // extern "C"
