@@ -74,3 +74,26 @@ TEST(Modules, FindExportByLibraryAndNid) {
 }
 
 }  // namespace
+
+namespace {
+
+using ModulesDeathTest = ::testing::Test;
+
+// A stub whose NID no module exports fails the run when called, naming the
+// importing module, the library and the NID.
+TEST(ModulesDeathTest, CallingAnUnresolvedImportNamesIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        model::Console console;
+        model::ModuleDescription importer;
+        importer.name = "lonelyImporter";
+        importer.imports.push_back({"noSuchLib", 0x0011, 0x0009, {0xDEADBEEF}});
+        const SceUID id = console.modules().create(importer);
+        const auto* entry = platform::toPointer<platform::ImportEntry>(console.modules().record(id)->importTable);
+        platform::callCode(entry->stubs);
+      },
+      "lonelyImporter called noSuchLib NID 0xDEADBEEF");
+}
+
+}  // namespace
