@@ -29,7 +29,7 @@ test: host sanitize
 	@cd build/sanitize && ctest --output-on-failure -j$(JOBS)
 
 bench: host
-	@for b in build/host/bench/*_bench; do [ -x "$$b" ] && "$$b" || true; done
+	@for b in $$(find build/host/bench -type f -name '*_bench' -perm -u+x | sort); do echo "== $$b"; "$$b" || exit 1; done
 
 fuzz: deps build/fuzz/CMakeCache.txt
 	@cmake --build build/fuzz -j$(JOBS) --target fuzzers
