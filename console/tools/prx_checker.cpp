@@ -477,17 +477,16 @@ class Checker {
       noRelocation_.insert(entry + 4);
       noRelocation_.insert(entry + 8);
       const ImportedLibrary* known = findImportedLibrary(imported.library);
-      if (known == nullptr) {
+      // The stub header word's high half is the library's attribute.
+      const std::uint32_t attribute = known != nullptr ? known->attribute() : imported.stubHeaderWord >> 16;
+      if (kernel && (attribute & kSyscallExportAttribute) != 0) {
+        problem("imports " + imported.library +
+                ", a user-mode syscall library: a kernel module's stubs are never linked to it");
+      } else if (known == nullptr) {
         problem("imports library " + imported.library + ", which platform/imports.def lacks");
-      } else {
-        if (imported.stubHeaderWord != known->stubHeaderWord) {
-          problem("import of " + imported.library + " has stub header word " +
-                  hex32(imported.stubHeaderWord) + ", not " + hex32(known->stubHeaderWord));
-        }
-        if (kernel && (known->attribute() & kSyscallExportAttribute) != 0) {
-          problem("imports " + imported.library +
-                  ", a user-mode syscall library: a kernel module's stubs are never linked to it");
-        }
+      } else if (imported.stubHeaderWord != known->stubHeaderWord) {
+        problem("import of " + imported.library + " has stub header word " +
+                hex32(imported.stubHeaderWord) + ", not " + hex32(known->stubHeaderWord));
       }
       if (variables != 0) {
         problem("import of " + imported.library + " lists variables; modules import functions only");
