@@ -25,6 +25,8 @@ struct RefusalCase {
   int expected;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.what; }
+
 class StartUp : public EngineScenario, public ::testing::WithParamInterface<RefusalCase> {};
 
 // module_start declines (1) on the first model, before 5.00 and outside a game,

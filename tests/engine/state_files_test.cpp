@@ -25,6 +25,8 @@ struct SaveFault {
   model::IoFault fault;
 };
 
+void PrintTo(const SaveFault& fault, std::ostream* out) { *out << fault.what; }
+
 class FailedSave : public EngineScenario, public ::testing::WithParamInterface<SaveFault> {};
 
 // Whatever I/O call of the save fails or comes back short, the slot keeps a

@@ -94,6 +94,8 @@ struct BrokenCase {
   const char* expected;
 };
 
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
+
 class PrxCheckerRefuses : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(PrxCheckerRefuses, BrokenModule) {
