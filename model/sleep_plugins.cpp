@@ -19,6 +19,7 @@ int sleepPatchSave(int slot, int global) {
   ++calls.saves;
   calls.lastSlot = slot;
   calls.lastGlobal = global;
+  if (calls.onCall) calls.onCall();
   return 0;
 }
 
@@ -26,7 +27,8 @@ int sleepPatchLoad(int slot, int global) {
   ++calls.loads;
   calls.lastSlot = slot;
   calls.lastGlobal = global;
-  return 0;
+  if (calls.onCall) calls.onCall();
+  return calls.loadResult;
 }
 
 int sleepPatchPeek(platform::CtrlData* records, int count) { return sceCtrlPeekBufferPositive(records, count); }

@@ -4,6 +4,8 @@
 // for every offset the menu patches, so that the words written can be read
 // back, and, for "sleep_patch", the library the menu binds.
 #pragma once
+#include <functional>
+
 #include "model/modules.h"
 #include "platform/types.h"
 
@@ -20,6 +22,10 @@ struct SleepPatchCalls {
   u32 loads = 0;
   s32 lastSlot = 0;
   s32 lastGlobal = 0;
+  // What a load returns (a negative value: the load is refused).
+  s32 loadResult = 0;
+  // Called at every save and load, before it returns.
+  std::function<void()> onCall;
 };
 SleepPatchCalls& sleepPatchCalls();
 

@@ -13,8 +13,15 @@
 namespace velmora {
 namespace {
 
-// How long a warning stays up after the freeze that shows it.
+// How long the game stays frozen after the freeze that flashed a warning.
 constexpr SceUInt kWarningMicroseconds = 100000;
+// How long a refused load's warning is shown, the game held meanwhile: long
+// enough to be read.
+constexpr SceUInt kRefusedLoadMicroseconds = 1000000;
+// sceDisplayGetFrameBuf: the buffer being shown now.
+constexpr s32 kShownNow = 1;
+constexpr s32 kScreenWidth = 480;
+constexpr s32 kScreenHeight = 272;
 // How often the threads look for the game's library module.
 constexpr SceUInt kGameStartPollMicroseconds = 1000;
 constexpr char kGameLibraryModule[] = "sceKernelLibrary";
@@ -42,7 +49,22 @@ void handOverSave(s8 slotLetter, s32 global) {
 void handOverLoad(s8 slotLetter, s32 global) {
   const s32 result = static_cast<s32>(
       platform::callCode(menuState().core.binding.loadState, slotArgument(slotLetter), global));
-  if (result < 0) flashWarning(kStateNotLoaded);
+  if (result >= 0) return;
+  freezeGame();
+  targetTheShownFrame();
+  const s32 length = showWarning(0, 0, kStateNotLoaded);
+  sceKernelDelayThread(kRefusedLoadMicroseconds);
+  eraseNotice(0, 0, length);
+  thawGame();
+}
+
+void targetTheShownFrame() {
+  void* top = nullptr;
+  s32 bufferWidth = 0;
+  s32 pixelFormat = 0;
+  if (sceDisplayGetFrameBuf(&top, &bufferWidth, &pixelFormat, kShownNow) < 0 || top == nullptr) return;
+  menuState().ui.drawTarget = {kScreenWidth, kScreenHeight, bufferWidth, pixelFormat,
+                               platform::pointerToAddress(top)};
 }
 
 void flashWarning(const char* text) {

@@ -14,13 +14,20 @@ void takeSlotScreenshot(s32 global, s8 slotLetter);
 
 // Hands the save or load to the state module. A load that the module refuses
 // (its result is negative: no state file, a damaged one, or the module cannot
-// serve) leaves the game as it was, and the player is told so with a warning
-// drawn into the current DrawTarget.
+// serve) leaves the game as it was, and the player is told so: the game is
+// held for a moment with a warning on the frame it shows.
 void handOverSave(s8 slotLetter, s32 global);
 void handOverLoad(s8 slotLetter, s32 global);
 
-// A warning at the top left for a moment, the game held still while it shows.
+// The warning of a missing state file: drawn into DrawTarget, then the
+// freeze, the erase, a further moment with the game frozen, and the thaw.
 void flashWarning(const char* text);
+
+// DrawTarget := the frame buffer the display shows now (480 x 272). The game
+// may have switched buffers since the display hook last saw one (while the
+// freeze waited for the memory card), and the menu must be drawn where it is
+// seen. Left as it is when the display shows nothing.
+void targetTheShownFrame();
 
 // Waits until the game's own library module has been loaded.
 void waitForGameStart();

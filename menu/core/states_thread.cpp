@@ -41,6 +41,7 @@ void serveMenu() {
     if (holdThreads) releaseUserThreads();
     return;
   }
+  targetTheShownFrame();
   runMenu(&core.requestSlot, &core.requestGlobal, &load);
   const bool chosen = core.requestSlot != kNoSlot;
   if (chosen && load == 0) takeSlotScreenshot(core.requestGlobal, core.requestSlot);
@@ -48,7 +49,6 @@ void serveMenu() {
   if (holdThreads) releaseUserThreads();
   if (!chosen) return;
   if (load != 0) {
-    state.ui.drawTarget = core.overlayFrame;
     handOverLoad(core.requestSlot, core.requestGlobal);
   } else {
     handOverSave(core.requestSlot, core.requestGlobal);

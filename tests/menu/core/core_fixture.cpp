@@ -48,7 +48,11 @@ void CoreTest::boot(const model::ConsoleConfig& config) {
 
 s32 CoreTest::startMenu(const std::string& path) {
   console_->modules().startPlugin(path);
-  const SceUID loader = threadNamed("SceKernelPluginLoader");
+  // The loader thread just created: the last of that name.
+  SceUID loader = 0;
+  for (const model::ThreadSnapshot& t : console_->scheduler().threads()) {
+    if (t.name == "SceKernelPluginLoader") loader = t.id;
+  }
   const bool done = console_->runUntil(
       [&] {
         const auto t = console_->scheduler().thread(loader);

@@ -47,6 +47,7 @@ struct MenuStandIn {
   velmora::DrawTarget target{};
   std::vector<u8> frame;       // the target's 272 rows as they were
   bool gameSuspended = false;  // the game's main thread, at the call
+  ConsoleAddress shownTop = 0;  // the frame buffer the display showed
 };
 MenuStandIn& menuStandIn();
 

@@ -5,6 +5,7 @@
 #include "menu/core/menu_state.h"
 #include "menu/ui/menu_screens.h"
 #include "model/console.h"
+#include "model/display.h"
 #include "model/memory.h"
 #include "model/scheduler.h"
 
@@ -14,6 +15,7 @@ void runMenu(s8* slotLetter, s32* global, s32* load) {
   core_test::MenuStandIn& standIn = core_test::menuStandIn();
   model::Console& console = model::Console::current();
   ++standIn.calls;
+  standIn.shownTop = console.display().frameBuffer().topAddress;
   standIn.target = menuState().ui.drawTarget;
   const DrawTarget& t = standIn.target;
   const u32 bytes = static_cast<u32>(t.bufferWidth) * static_cast<u32>(t.height) * bytesPerPixel(t.pixelFormat);
