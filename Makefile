@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 DEMO_DIR ?= build/demo-output
 
-.PHONY: all deps host sanitize demo test bench fuzz console clean
+.PHONY: all deps host sanitize demo pictures test bench fuzz console clean
 
 all: host
 
@@ -21,6 +21,12 @@ sanitize: deps build/sanitize/CMakeCache.txt
 
 demo: host
 	@./build/host/tools/demo/ambervale-demo $(DEMO_DIR)
+	@$(MAKE) --no-print-directory pictures
+
+# Pictures of the menu's font, boxes and screens in every pixel format.
+pictures: host
+	@./build/host/tools/glyph_sheet/glyph-sheet $(DEMO_DIR)/glyphs >/dev/null && echo "glyph sheets: $(DEMO_DIR)/glyphs"
+	@if [ -x build/host/tools/menu_screens/menu-screens ]; then ./build/host/tools/menu_screens/menu-screens $(DEMO_DIR)/screens >/dev/null && echo "menu screens: $(DEMO_DIR)/screens"; fi
 
 test: host sanitize
 	@echo "== plain build =="
