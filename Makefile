@@ -28,7 +28,8 @@ pictures: host
 	@./build/host/tools/glyph_sheet/glyph-sheet $(DEMO_DIR)/glyphs >/dev/null && echo "glyph sheets: $(DEMO_DIR)/glyphs"
 	@if [ -x build/host/tools/menu_screens/menu-screens ]; then ./build/host/tools/menu_screens/menu-screens $(DEMO_DIR)/screens >/dev/null && echo "menu screens: $(DEMO_DIR)/screens"; fi
 
-test: host sanitize
+# The console preset is built too: a broken cross build fails the run.
+test: host sanitize console
 	@echo "== plain build =="
 	@cd build/host && ctest --output-on-failure -j$(JOBS)
 	@echo "== AddressSanitizer + UBSan build =="

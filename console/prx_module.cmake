@@ -112,3 +112,34 @@ function(ambervale_prx_pack elf prx report)
     COMMENT "Checking ${prx}"
     VERBATIM)
 endfunction()
+
+# A whole module from sources, with custom commands, for builds whose own
+# compiler is the host's (the host build's tests): compiled into WORK_DIR with
+# DEFINITIONS, joined by OBJECTS compiled elsewhere, given its tables, linked
+# at 0 and at each of BASES (<stem>_<base>.elf), packed and checked. Takes the
+# same MODULE_NAME ... LIBRARY_EXPORTS words as ambervale_console_module.
+# <stem>_FILES gets every file made, for a target to depend on.
+function(ambervale_prx_from_sources stem)
+  cmake_parse_arguments(ARG "" "WORK_DIR;MODULE_NAME;VERSION;ATTRIBUTE"
+                        "SOURCES;OBJECTS;DEFINITIONS;BASES;ENTRY_POINTS;LIBRARY_EXPORTS" ${ARGN})
+  file(MAKE_DIRECTORY ${ARG_WORK_DIR})
+  set(flags)
+  foreach(definition ${ARG_DEFINITIONS})
+    list(APPEND flags -D${definition})
+  endforeach()
+  ambervale_console_compile(objects WORK_DIR ${ARG_WORK_DIR} SOURCES ${ARG_SOURCES} FLAGS ${flags})
+  list(APPEND objects ${ARG_OBJECTS})
+  ambervale_prx_tables(tables MODULE_NAME ${ARG_MODULE_NAME} VERSION ${ARG_VERSION}
+                       ATTRIBUTE ${ARG_ATTRIBUTE} WORK_DIR ${ARG_WORK_DIR} STEM ${stem}
+                       OBJECTS ${objects} ENTRY_POINTS ${ARG_ENTRY_POINTS}
+                       LIBRARY_EXPORTS ${ARG_LIBRARY_EXPORTS})
+  set(work ${ARG_WORK_DIR}/${stem})
+  ambervale_prx_link(${work}.elf OBJECTS ${objects} ${tables})
+  set(files ${work}.elf ${work}.prx ${work}.check.txt)
+  foreach(base ${ARG_BASES})
+    ambervale_prx_link(${work}_${base}.elf BASE ${base} OBJECTS ${objects} ${tables})
+    list(APPEND files ${work}_${base}.elf)
+  endforeach()
+  ambervale_prx_pack(${work}.elf ${work}.prx ${work}.check.txt)
+  set(${stem}_FILES ${files} PARENT_SCOPE)
+endfunction()

@@ -95,9 +95,16 @@ add_custom_command(OUTPUT ${images_source}
   DEPENDS ${snapshot_routine_IMAGE} ${restore_routine_IMAGE} ${AMBERVALE_SUSPEND_DIR}/embed_routine_images.cmake
   COMMENT "Embedding the suspend-time routines"
   VERBATIM)
-ambervale_module_library(suspend_images STANDALONE SOURCES ${images_source})
+# The console build compiles the generated source into each engine module
+# itself (console/modules); the host build makes it a library, and its tests
+# find the same source here to build the engine's PRX as the console does.
+set(AMBERVALE_SUSPEND_IMAGES_SOURCE ${images_source})
+set_property(GLOBAL PROPERTY AMBERVALE_SUSPEND_IMAGES_SOURCE ${images_source})
+if(NOT CMAKE_CROSSCOMPILING)
+  ambervale_module_library(suspend_images STANDALONE SOURCES ${images_source})
 
-# The routine bodies, natively: host tests run them over their own buffers.
-ambervale_module_library(suspend_routine_bodies STANDALONE
-  SOURCES ${AMBERVALE_SUSPEND_DIR}/snapshot_image.cpp ${AMBERVALE_SUSPEND_DIR}/restore_image.cpp
-  LIBS block_codec)
+  # The routine bodies, natively: host tests run them over their own buffers.
+  ambervale_module_library(suspend_routine_bodies STANDALONE
+    SOURCES ${AMBERVALE_SUSPEND_DIR}/snapshot_image.cpp ${AMBERVALE_SUSPEND_DIR}/restore_image.cpp
+    LIBS block_codec)
+endif()
