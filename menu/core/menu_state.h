@@ -4,6 +4,7 @@
 #include "menu/config/config_state.h"
 #include "menu/core/core_state.h"
 #include "menu/shots/shots_state.h"
+#include "menu/ui/screen_state.h"
 #include "menu/ui/ui_state.h"
 #include "platform/module_state.h"
 
@@ -17,6 +18,7 @@ struct MenuState {
   UiState ui;
   ShotsState shots;
   CoreState core;
+  ScreenState screens;
 };
 
 inline MenuState& menuState() { return platform::moduleState<MenuState>(kMenuModuleName); }

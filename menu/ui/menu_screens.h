@@ -11,4 +11,46 @@ namespace velmora {
 // they were, so a caller presets the letter to one that names no slot.
 void runMenu(s8* slotLetter, s32* global, s32* load);
 
+// What a screen tells runMenu when it ends.
+inline constexpr s32 kModeChosen = 0;   // runModeScreen: MenuMode holds the choice
+inline constexpr s32 kBackToModes = 0;  // runSlotScreen: back to the mode screen
+inline constexpr s32 kLeaveMenu = 1;    // either: close the menu
+
+// The mode screen: the four modes in the order of ModeOrder, the key help,
+// the battery and the GameId. kModeChosen with MenuMode set, or kLeaveMenu
+// (back, HOME, reset or standby). The order is written to its file when it
+// changed.
+s32 runModeScreen();
+
+// The slot screen of MenuMode's set: the nine slots, the highlighted one's
+// size and thumbnail. kLeaveMenu when a slot was chosen (stored through the
+// three pointers as runMenu says), on HOME, reset or standby; kBackToModes on
+// back, with SlotCursor at the first slot again.
+s32 runSlotScreen(s8* slotLetter, s32* global, s32* load);
+
+// The panel of the mode screen with its key help; it clears the mode lines.
+void drawKeyHelp();
+// The mode lines with the one at `highlighted` marked, the battery line and
+// the game line.
+void drawModeScreen(s32 highlighted);
+// The panel of the slot screen and the mode's name; it clears the slot lines.
+void drawSlotHeader();
+// The slot lines with SlotCursor's marked, the thumbnail pane showing
+// ThumbnailCache[thumbnailIndex] (a plain box for an empty entry), and the
+// size box of SlotCursor.
+void drawSlotScreen(s32 thumbnailIndex);
+
+// Loads the thumbnail of the slot at SlotCursor of a set into ThumbnailCache
+// unless it is there already or the slot has no state file. A slot whose
+// thumbnail could not be given memory stays without one (and is tried again
+// at its next visit).
+void loadCursorThumbnail(s32 global);
+
+// The name of a MenuMode ("LOCAL SAVE MODE" ...); the mode's low two bits count.
+const char* modeName(s32 mode);
+
+// Polls the controller every 10 ms until none of the menu's buttons is held,
+// so the press that closed a screen reaches neither the next screen nor the game.
+void waitButtonsReleased();
+
 }  // namespace velmora

@@ -1,0 +1,45 @@
+#include "menu/ui/battery_line.h"
+
+#include "menu/ui/text.h"
+#include "menu/ui/text_boxes.h"
+#include "platform/kernel.h"
+
+namespace velmora {
+namespace {
+
+constexpr s32 kMinutesPerHour = 60;
+
+}  // namespace
+
+bool formatBatteryLine(char* text, s32 lifeTimeMinutes, s32 percent, s32 chargingStatus) {
+  switch (chargingStatus) {
+    case kBatteryDischarging:
+      if (lifeTimeMinutes < 0) {
+        formatTo(text, kBatteryLineBytes, "%3d%% (--:--)", percent);
+      } else {
+        formatTo(text, kBatteryLineBytes, "%3d%% (%02d:%02d)", percent, lifeTimeMinutes / kMinutesPerHour,
+                 lifeTimeMinutes % kMinutesPerHour);
+      }
+      return lifeTimeMinutes < kLowBatteryMinutes;
+    case kBatteryCharging:
+      formatTo(text, kBatteryLineBytes, "%3d%% (--:--)", percent);
+      return true;
+    default:
+      formatTo(text, kBatteryLineBytes, " Non-Battery");
+      return true;
+  }
+}
+
+void drawBatteryLine(s32 x, s32 y) {
+  const s32 lifeTime = scePowerGetBatteryLifeTime();
+  const s32 percent = scePowerGetBatteryLifePercent();
+  const s32 status = scePowerGetBatteryChargingStatus();
+  char text[kBatteryLineBytes];
+  if (formatBatteryLine(text, lifeTime, percent, status)) {
+    showWarning(x, y, text);
+  } else {
+    showNotice(x, y, text);
+  }
+}
+
+}  // namespace velmora
