@@ -7,6 +7,7 @@
 #include "menu/config/menu_settings.h"
 #include "menu/core/hooks.h"
 #include "menu/core/menu_start.h"
+#include "engine/host/engine_module.h"
 #include "menu/core/host/menu_module.h"
 #include "model/console_modules.h"
 #include "model/io.h"
@@ -126,6 +127,23 @@ TEST_F(Start, APathTooLongForItsBuffersIsRefused) {
   EXPECT_FALSE(displayHooked());
 }
 
+TEST_F(Start, AnEnginePathTooLongForItsBufferIsNotLoaded) {
+  boot();
+  std::string folder = "ms0:/";
+  while (folder.size() < 220) folder += "deep_folder/";
+  const std::string path = folder + "velmora_glint_mod.prx";
+  placeMenuFile(path);
+  const std::string engine = std::string(60, 'e') + ".prx";
+  writeFile(folder + "velmora_glint_mod.ini", "StatePlugin = \"" + engine + "\"\r\n");
+  writeFile(folder + engine, "stand-in");
+  console().modules().registerModuleFile(engine, &ambervale::host::engineModule);
+  ASSERT_EQ(startMenu(path), 0);
+  console().runFor(50'000);
+  EXPECT_STREQ(velmora::menuSettings().statePlugin, engine.c_str());
+  EXPECT_EQ(console().modules().find("Ambervale"), nullptr);
+  EXPECT_EQ(console().io().callCount(model::IoCall::Open, "eeee"), 0u) << "not even a cut name is tried";
+}
+
 struct GameIdCase {
   const char* what;
   s32 bootFrom;
@@ -162,6 +180,14 @@ TEST_F(Start, GameIdByBootSource) {
       EXPECT_EQ(console().memory().readString(kernelString), c.initFileName) << "left as it was";
     }
   }
+}
+
+TEST_F(Start, GameIdTakenAgainWhenTheGameStarts) {
+  boot();
+  ASSERT_EQ(startMenu(), 0);
+  core().gameId[0] = '\0';
+  startGame();
+  EXPECT_STREQ(core().gameId, kGameId);
 }
 
 TEST_F(Start, RunningTitleAndBootThreads) {
