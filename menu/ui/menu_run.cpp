@@ -13,8 +13,9 @@ namespace {
 
 // After the console has slept once the user may have changed the settings
 // file elsewhere, so every opening from then on reads it again (which also
-// reloads the mode order and the confirm and back buttons).
-void rereadSettingsAfterResume() {
+// reloads the mode order and the confirm and back buttons). Kept out of line
+// so that its path buffer is off the stack again before the screens run.
+__attribute__((noinline)) void rereadSettingsAfterResume() {
   const CoreState& core = menuState().core;
   if (core.resumeSeen == 0) return;
   char path[kConfigPathBytes];
