@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "menu/config/menu_settings.h"
 #include "menu/core/menu_state.h"
 #include "model/controller.h"
 #include "model/display.h"
@@ -186,6 +187,28 @@ TEST_F(MenuScenario, ResetAndStandbyFromTheMenu) {
   ASSERT_EQ(core().menuRequest, 1);
   tap(kButtonVolUp | kButtonVolDown, 3, 6);
   EXPECT_TRUE(console().power().inStandby());
+}
+
+TEST_F(MenuScenario, AfterTheFirstResumeEveryOpeningReadsTheSettingsAgain) {
+  bootAndPlay();
+  writeSettings(core_test::settingsWith("SwapButtons = False"));
+  tap(kOpenMenu, 4, 4);
+  tap(kButtonHome);  // close
+  EXPECT_EQ(velmora::selectButton(), kButtonCross) << "read only at start-up so far";
+
+  console().power().userSuspend();
+  console().runFor(100'000);
+  console().power().pressPowerSwitch();
+  console().runFor(200'000);
+  ASSERT_EQ(core().resumeSeen, 1);
+  tap(kOpenMenu, 4, 4);
+  EXPECT_EQ(velmora::selectButton(), kButtonCircle);
+  tap(kButtonCircle);  // now it confirms: LOCAL SAVE MODE's slot screen lists the slots
+  EXPECT_EQ(std::string(velmora::menuState().ui.slots.slotLines[0]), "SLOT1: NOT FOUND");
+  tap(kButtonHome);
+  console().runFor(100'000);
+  EXPECT_EQ(core().menuRequest, 0);
+  EXPECT_FALSE(suspended(threadNamed("game_main")));
 }
 
 }  // namespace
