@@ -194,3 +194,39 @@ INSTANTIATE_TEST_SUITE_P(Formats, BackingsTest, ::testing::ValuesIn(kAllFormats)
 
 }  // namespace
 }  // namespace screens_test
+
+namespace screens_test {
+namespace {
+
+TEST_F(ScreensTest, WithoutImageMemoryTheMenuStillRunsAndClosingErasesItsArea) {
+  putSlot(kGameId, 'u', "first", 0x0000F8);
+  useFormat(0);
+  velmora::menuState().ui.eraseColor = 0x1234;
+  console.partitions().exhaust(model::kPartitionExtra);
+  console.partitions().exhaust(model::kPartitionKernel);
+  console.partitions().lockVolatileForGame();
+  const std::vector<u8> before = frameBytes();
+
+  startMenu();
+  press(kButtonCross);
+  play();
+  // No thumbnail either: the plain box.
+  EXPECT_EQ(pixel(1, 135), 0u);
+  EXPECT_TRUE(velmora::isEmpty(velmora::menuState().ui.slots.thumbnailCache[0]));
+  press(kButtonCross);
+  ASSERT_TRUE(playToEnd());
+  EXPECT_EQ(result.slot, 'u');
+
+  // Both areas hold the erase colour; everything beside them is the game's.
+  for (s32 y = 0; y < kHeight; ++y) {
+    for (s32 x = 0; x < kBufferWidth; ++x) {
+      const bool menuArea = x < 242;
+      const usize at = static_cast<usize>(y * kBufferWidth + x) * 2;
+      const u32 was = before[at] | (before[at + 1] << 8);
+      ASSERT_EQ(pixel(x, y), menuArea ? 0x1234u : was) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace screens_test

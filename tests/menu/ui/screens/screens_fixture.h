@@ -22,6 +22,7 @@
 #include "model/console.h"
 #include "model/controller.h"
 #include "model/io.h"
+#include "model/partitions.h"
 #include "model/power.h"
 #include "model/scheduler.h"
 #include "platform/address.h"
