@@ -67,11 +67,13 @@ void targetTheShownFrame() {
                                platform::pointerToAddress(top)};
 }
 
+// The warning stays while the game is held, so that it is on screen for the
+// whole pause rather than only while the freeze waits for the memory card.
 void flashWarning(const char* text) {
   const s32 length = showWarning(0, 0, text);
   freezeGame();
-  eraseNotice(0, 0, length);
   sceKernelDelayThread(kWarningMicroseconds);
+  eraseNotice(0, 0, length);
   thawGame();
 }
 
