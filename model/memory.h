@@ -61,7 +61,8 @@ class Memory {
     std::string what;
   };
   std::vector<Reservation> reservations_;
-  u32 memoryCardRegister_ = 0;
+  // Bit 0x2000 set: the memory-card interface is idle, as it is between transfers.
+  u32 memoryCardRegister_ = 0x2000;
   u32 memoryCardRegisterReads_ = 0;
 };
 

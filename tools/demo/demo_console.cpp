@@ -4,7 +4,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/engine_state.h"
 #include "engine/host/engine_module.h"
+#include "menu/core/host/menu_module.h"
 #include "model/console_modules.h"
 #include "model/controller.h"
 #include "model/cpu.h"
@@ -43,7 +45,9 @@ DemoConsole::DemoConsole(const std::filesystem::path& pictures) : pictures_(pict
   const auto root = console_->io().memoryStickRoot();
   std::filesystem::create_directories(root / "seplugins" / "SAVESTATE");
   std::ofstream(root / "seplugins" / "ambervale_umdid.prx") << "engine";
+  std::ofstream(root / "seplugins" / "velmora_glint_mod.prx") << "menu";
   ambervale::host::registerEngineFile("ambervale_umdid.prx");
+  velmora::host::registerMenuFile();
   model::powerFunctionObserver() = [this] { onHookedCall(); };
 }
 
@@ -51,29 +55,31 @@ DemoConsole::~DemoConsole() { model::powerFunctionObserver() = nullptr; }
 
 void DemoConsole::onHookedCall() {
   model::Memory& memory = console_->memory();
-  if (memory.read32(kSnapshotMarker) == kRestoredMarker && snapshots_ > 0 &&
-      restores_ < snapshots_ + 100) {
-    // Right after a restore: memory must be the snapshot's, but for the
-    // hooked call's own stack frame.
+  // The engine's state holds the request's path: at a snapshot the slot being
+  // saved, right after a restore the one that was saved into the image.
+  const std::string path = ambervale::engineState().statePath;
+  if (memory.read32(kSnapshotMarker) == kRestoredMarker && moments_.count(path) != 0) {
     ++restores_;
+    lastRestorePath_ = path;
     restoredFrame_ = console_->game().frameCounter();
+    const Moment& saved = moments_[path];
     const u8* main = memory.bytes(kMainMemory, kMainBytes);
-    const u8* upper = memory.bytes(kUpperTop, kUpperBytes);
     u32 differences = 0;
     for (u32 i = 0; i < kMainBytes; ++i) {
-      if (main[i] != savedMain_[i] && memory.describe(kMainMemory + i).rfind("an emulated stack", 0) != 0) {
+      // The hooked call's own stack frame is written by the call itself.
+      if (main[i] != saved.main[i] && memory.describe(kMainMemory + i).rfind("an emulated stack", 0) != 0) {
         ++differences;
       }
     }
-    differences += static_cast<u32>(std::memcmp(upper, savedUpper_.data(), kUpperBytes) != 0);
+    differences += std::memcmp(memory.bytes(kUpperTop, kUpperBytes), saved.upper.data(), kUpperBytes) != 0;
     lastRestoreMatched_ = differences == 0;
-    memory.write32(kSnapshotMarker, kRestoredMarker);
     return;
   }
   ++snapshots_;
   snapshotFrame_ = console_->game().frameCounter();
-  savedMain_.assign(memory.bytes(kMainMemory, kMainBytes), memory.bytes(kMainMemory, kMainBytes) + kMainBytes);
-  savedUpper_.assign(memory.bytes(kUpperTop, kUpperBytes), memory.bytes(kUpperTop, kUpperBytes) + kUpperBytes);
+  Moment& m = moments_[path];
+  m.main.assign(memory.bytes(kMainMemory, kMainBytes), memory.bytes(kMainMemory, kMainBytes) + kMainBytes);
+  m.upper.assign(memory.bytes(kUpperTop, kUpperBytes), memory.bytes(kUpperTop, kUpperBytes) + kUpperBytes);
 }
 
 void DemoConsole::hold(u32 buttons, u64 microseconds) {

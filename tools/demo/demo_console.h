@@ -3,6 +3,8 @@
 // needs to tell the story: memory moments, pictures and checks.
 #pragma once
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,12 +25,14 @@ class DemoConsole {
     return console_->runUntil(done, maxMicroseconds);
   }
 
-  // Memory at the last snapshot, and whether the last restore matched it.
-  bool snapshotTaken() const { return snapshots_ > 0; }
+  // Memory at each slot's last snapshot (by the engine's state path at that
+  // moment), and whether the last restore brought that slot's memory back.
+  u32 snapshots() const { return snapshots_; }
   u32 snapshotFrame() const { return snapshotFrame_; }
   u32 restores() const { return restores_; }
   bool lastRestoreMatched() const { return lastRestoreMatched_; }
   u32 restoredFrame() const { return restoredFrame_; }
+  const std::string& lastRestorePath() const { return lastRestorePath_; }
 
   std::vector<u8> readFile(const std::string& consolePath);
   void picture(const std::string& name, const std::string& caption);
@@ -38,8 +42,12 @@ class DemoConsole {
   void onHookedCall();
   std::filesystem::path pictures_;
   std::unique_ptr<model::Console> console_;
-  std::vector<u8> savedMain_;
-  std::vector<u8> savedUpper_;
+  struct Moment {
+    std::vector<u8> main;
+    std::vector<u8> upper;
+  };
+  std::map<std::string, Moment> moments_;
+  std::string lastRestorePath_;
   u32 snapshots_ = 0;
   u32 snapshotFrame_ = 0;
   u32 restores_ = 0;
