@@ -1,5 +1,6 @@
 #include "model/prx_loader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -120,11 +121,13 @@ std::string padded(const Field& field, const std::string& sign, const std::strin
   return fill + sign + body;
 }
 
-void stdioPrintf(platform::host::CpuRegisters& registers) {
+// The text a formatter call produces: its format string is argument word
+// `formatWord`, the values follow it.
+std::string formatFromRegisters(const platform::host::CpuRegisters& registers, int formatWord) {
   Memory& memory = Console::current().memory();
-  const std::string format = memory.readString(registers.gpr[4]);
+  const std::string format = memory.readString(argumentWord(registers, formatWord));
   std::string out;
-  int next = 1;
+  int next = formatWord + 1;
   for (usize i = 0; i < format.size(); ++i) {
     if (format[i] != '%') {
       out.push_back(format[i]);
@@ -190,9 +193,36 @@ void stdioPrintf(platform::host::CpuRegisters& registers) {
         break;
     }
   }
+  return out;
+}
+
+void stdioPrintf(platform::host::CpuRegisters& registers) {
+  const std::string out = formatFromRegisters(registers, 0);
   Console::current().log().append(out);
   registers.gpr[2] = static_cast<u32>(out.size());
   registers.pc = registers.gpr[31];
+}
+
+// sprintf (buffer, format, ...) and snprintf (buffer, size, format, ...): the
+// text goes to the buffer, cut to size - 1 characters and terminated when a
+// size is given; the result is the whole text's length.
+void storeFormatted(platform::host::CpuRegisters& registers, const std::string& out, u32 capacity) {
+  Memory& memory = Console::current().memory();
+  const u32 buffer = registers.gpr[4];
+  if (capacity != 0) {
+    const u32 kept = std::min<u32>(static_cast<u32>(out.size()), capacity - 1);
+    if (kept != 0) std::memcpy(memory.bytes(buffer, kept), out.data(), kept);
+    memory.bytes(buffer + kept, 1)[0] = 0;
+  }
+  registers.gpr[2] = static_cast<u32>(out.size());
+  registers.pc = registers.gpr[31];
+}
+void sysclibSprintf(platform::host::CpuRegisters& registers) {
+  const std::string out = formatFromRegisters(registers, 1);
+  storeFormatted(registers, out, static_cast<u32>(out.size()) + 1);
+}
+void sysclibSnprintf(platform::host::CpuRegisters& registers) {
+  storeFormatted(registers, formatFromRegisters(registers, 2), registers.gpr[5]);
 }
 
 // ---- Kernel calls the model's table leaves to host callers -----------------
@@ -260,6 +290,10 @@ const HostService kHostServices[] = {
     {"SysclibForKernel", 0xB49A7697, &serviceAddress<&sysclibStrncpy>},
     {"SysclibForKernel", 0xB1DC2AE8, &serviceAddress<&sysclibStrchr>},
     {"SysclibForKernel", 0x4C0E0274, &serviceAddress<&sysclibStrrchr>},
+    {"SysclibForKernel", 0x7661E728,
+     [] { return platform::host::codeAddressOfRegisterFunction<&sysclibSprintf>(); }},
+    {"SysclibForKernel", 0xC2145E80,
+     [] { return platform::host::codeAddressOfRegisterFunction<&sysclibSnprintf>(); }},
     {"StdioForKernel", 0xCAB439DF,
      [] { return platform::host::codeAddressOfRegisterFunction<&stdioPrintf>(); }},
     {"ThreadManForKernel", 0x446D8DE6,
