@@ -1,6 +1,7 @@
 // PspLsLibrary: the engine's face to other modules, and its shortcut buttons.
 #include "engine/engine.h"
 #include "engine/engine_state.h"
+#include "engine/slot_buttons.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
 
@@ -15,25 +16,9 @@ namespace {
 // SELECT, START, the directions, both triggers, the symbol buttons and HOME.
 constexpr u32 kShortcutButtonsKept = 0xfffe0c06;
 
-struct SlotButton {
-  u32 button;
-  char slot;
-};
-// Precedence, first held wins. Not the menu's listing order.
-constexpr SlotButton kSlotButtons[] = {
-    {platform::kButtonLeft, 'l'},     {platform::kButtonUp, 'u'},       {platform::kButtonDown, 'd'},
-    {platform::kButtonRight, 'r'},    {platform::kButtonSquare, 'q'},   {platform::kButtonTriangle, 't'},
-    {platform::kButtonCross, 'x'},    {platform::kButtonCircle, 'c'},   {platform::kButtonStart, 's'},
-};
-
 }  // namespace
 
-int ButtonsToSlot(u32 buttons) {
-  for (const SlotButton& b : kSlotButtons) {
-    if (buttons & b.button) return b.slot;
-  }
-  return -1;
-}
+int ButtonsToSlot(u32 buttons) { return slots::slotForButtons(buttons); }
 
 int pspLsSaveState(int slot, int global) { return requestSave(slot & 0xff, global); }
 

@@ -1,5 +1,6 @@
 // The controller hook: every controller read of the impose driver (directly,
 // or through a bound state module's own hook) passes here.
+#include "engine/slot_buttons.h"
 #include "menu/config/menu_settings.h"
 #include "menu/core/hooks.h"
 #include "menu/core/menu_state.h"
@@ -13,18 +14,6 @@ namespace {
 // directions, both triggers, the four symbol buttons and HOME. The volume
 // keys, the hold switch and the other switches stay.
 constexpr u32 kMenuButtonsKept = 0xFFFE0C06;
-
-struct SlotButton {
-  u32 button;
-  char letter;
-};
-// The engine's order of precedence, so that a combination names the same slot
-// with or without the menu.
-constexpr SlotButton kSlotButtons[] = {
-    {platform::kButtonLeft, 'l'},     {platform::kButtonUp, 'u'},       {platform::kButtonDown, 'd'},
-    {platform::kButtonRight, 'r'},    {platform::kButtonSquare, 'q'},   {platform::kButtonTriangle, 't'},
-    {platform::kButtonCross, 'x'},    {platform::kButtonCircle, 'c'},   {platform::kButtonStart, 's'},
-};
 
 // A combination of no buttons would be held at every read; it opens nothing.
 bool held(u32 buttons, u32 combination) {
@@ -51,12 +40,7 @@ s32 requestFor(u32 buttons, CoreState& core) {
 
 }  // namespace
 
-s32 buttonsToSlot(u32 buttons) {
-  for (const SlotButton& b : kSlotButtons) {
-    if ((buttons & b.button) != 0) return b.letter;
-  }
-  return -1;
-}
+s32 buttonsToSlot(u32 buttons) { return ambervale::slots::slotForButtons(buttons); }
 
 int controllerHook(platform::CtrlData* records, int count) {
   CoreState& core = menuState().core;
