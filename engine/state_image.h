@@ -14,7 +14,7 @@
 
 namespace ambervale {
 
-// The design's name for the image, whose first 0x100 bytes are this header.
+// The state image as a whole, whose first 0x100 bytes are this header.
 using StateImage = suspend::ImageHeader;
 
 // Block 1 captures main memory, kernel and user, whole.

@@ -1,5 +1,5 @@
-// Sampling a screenshot down to a thumbnail. The arithmetic is the design's
-// own: double precision, the steps added up one by one, each offset truncated
+// Sampling a screenshot down to a thumbnail. The arithmetic is fixed:
+// double precision, the steps added up one by one, each offset truncated
 // toward zero, so that every thumbnail comes out the same on the console and
 // in the model. With 480 x 272 rows and a 240 x 136 thumbnail both steps are
 // exactly 2, and thumbnail pixel (x, y) is screen pixel (2x, 2y).

@@ -197,7 +197,7 @@ struct Fenced {
 
 u32 red(u16 p) { return p & 0x1F; }
 
-TEST(ThumbnailBlur, GivesTheDesignedValues) {
+TEST(ThumbnailBlur, GivesTheKnownValues) {
   Fenced narrow(0x001F);  // all red 31
   blurBinomial(narrow.image(), kThumbnailWidth, kThumbnailHeight, kThumbnailWidth, false);
   EXPECT_EQ(red(narrow.at(0, 0)), 17u);
@@ -246,7 +246,7 @@ TEST(ThumbnailBlur, StaysInsideImagesOfAnySize) {
   }
 }
 
-// The design's arithmetic for steps that are not whole: 3 x 3 into 2 x 2
+// The scaler's arithmetic for steps that are not whole: 3 x 3 into 2 x 2
 // steps by 1.5, so the offsets (truncated toward zero) land between pixels.
 TEST(ThumbnailScale, FollowsTheDoublePrecisionSteps) {
   std::vector<u8> data(27);

@@ -74,7 +74,7 @@ TEST(FontTable, StrokesSitInTheInnerAreaAndTheOutlineSurroundsThem) {
   }
 }
 
-TEST(FontTable, TheArrowsAndTheLetterAAreAsDesigned) {
+TEST(FontTable, TheArrowsAndTheLetterAAreAsDrawn) {
   const char* up[] = {"  ---  ", "  -x-  ", "--xxx--", "-xxxxx-", "---x---", "  -x-  ", "  ---  "};
   const char* down[] = {"  ---  ", "  -x-  ", "---x---", "-xxxxx-", "--xxx--", "  -x-  ", "  ---  "};
   const char* a[] = {"-------", "-xxxxx-", "-x---x-", "-xxxxx-", "-x---x-", "-x- -x-", "--- ---"};
