@@ -14,10 +14,10 @@ build/%/CMakeCache.txt: | deps
 	@cmake --preset $* >/dev/null
 
 host: deps build/host/CMakeCache.txt
-	@cmake --build build/host -j$(JOBS)
+	@echo "building host (log: build/host.log)"; cmake --build build/host -j$(JOBS) > build/host.log 2>&1 || (tail -40 build/host.log; exit 1)
 
 sanitize: deps build/sanitize/CMakeCache.txt
-	@cmake --build build/sanitize -j$(JOBS)
+	@echo "building sanitize (log: build/sanitize.log)"; cmake --build build/sanitize -j$(JOBS) > build/sanitize.log 2>&1 || (tail -40 build/sanitize.log; exit 1)
 
 demo: host
 	@./build/host/tools/demo/ambervale-demo $(DEMO_DIR)
@@ -43,7 +43,7 @@ fuzz: deps build/fuzz/CMakeCache.txt
 	@./scripts/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
 console: deps build/console/CMakeCache.txt
-	@cmake --build build/console -j$(JOBS)
+	@echo "building console (log: build/console.log)"; cmake --build build/console -j$(JOBS) > build/console.log 2>&1 || (tail -40 build/console.log; exit 1)
 
 clean:
 	rm -rf build dist
