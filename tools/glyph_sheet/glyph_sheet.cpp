@@ -17,6 +17,7 @@
 #include "platform/address.h"
 #include "platform/memory_map.h"
 #include "tools/framebuffer_png/framebuffer_png.h"
+#include "tools/scenes/scenes.h"
 
 namespace {
 
@@ -37,29 +38,12 @@ void useDefaultColors() {
   s.localGlobalLoadColor = 0xFF;
 }
 
-velmora::MenuColor rgb(u32 r, u32 g, u32 b) { return (b << 16) | (g << 8) | r; }
+using scenes::rgb;
 
-// A sky, hills and a tiled floor with a few coloured blocks, like a game's
-// frame: the text over it shows its outline.
+// A game-like frame with a few coloured blocks: the text over it shows its outline.
 void drawGameBackground() {
-  using velmora::drawBox;
-  for (s32 y = 0; y < 272; y += 4) {
-    const u32 shade = static_cast<u32>(y) * 160 / 272;
-    drawBox(0, y, 480, 4, rgb(40 + shade / 2, 90 + shade / 2, 200 - shade / 3),
-            rgb(40 + shade / 2, 90 + shade / 2, 200 - shade / 3));
-  }
-  for (s32 x = 0; x < 480; x += 8) {
-    const s32 hill = 150 + ((x * 7) % 50) - ((x / 40) % 3) * 12;
-    drawBox(x, hill, 8, 200 - hill, rgb(40, 140, 60), rgb(30, 110, 45));
-  }
-  for (s32 y = 200; y < 272; y += 12) {
-    for (s32 x = 0; x < 480; x += 16) {
-      const bool dark = ((x / 16) + (y / 12)) % 2 == 0;
-      drawBox(x, y, 16, 12, dark ? rgb(150, 90, 40) : rgb(190, 120, 60), rgb(90, 50, 20));
-    }
-  }
-  drawBox(300, 176, 24, 24, rgb(230, 200, 40), rgb(120, 90, 0));
-  drawBox(420, 160, 20, 40, rgb(200, 40, 160), rgb(90, 10, 70));
+  scenes::drawGameBackground();
+  velmora::drawBox(420, 160, 20, 40, rgb(200, 40, 160), rgb(90, 10, 70));
 }
 
 // A 5551 picture as the thumbnail loader would leave one: a sunset over the sea.

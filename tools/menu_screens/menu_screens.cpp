@@ -26,6 +26,7 @@
 #include "platform/memory_map.h"
 #include "platform/records.h"
 #include "tools/framebuffer_png/framebuffer_png.h"
+#include "tools/scenes/scenes.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ constexpr char kStateDir[] = "ms0:/PSP/SAVESTATE";
 constexpr char kGameId[] = "ULUS10041";
 const char* const kFormatNames[] = {"5650", "5551", "4444", "8888"};
 
-MenuColor rgb(u32 r, u32 g, u32 b) { return (b << 16) | (g << 8) | r; }
+using scenes::rgb;
 
 // One screen as the user meets it: the console it needs (its battery), what
 // to change in the settings and files, and how to draw it.
@@ -51,43 +52,14 @@ struct Screen {
 
 // A sky, hills and a tiled floor, like a game's frame.
 void drawGameBackground() {
-  using velmora::drawBox;
-  for (s32 y = 0; y < 272; y += 4) {
-    const u32 shade = static_cast<u32>(y) * 160 / 272;
-    const MenuColor sky = rgb(60 + shade / 2, 110 + shade / 2, 220 - shade / 3);
-    drawBox(0, y, 480, 4, sky, sky);
-  }
-  for (s32 x = 0; x < 480; x += 8) {
-    const s32 hill = 150 + ((x * 7) % 50) - ((x / 40) % 3) * 12;
-    drawBox(x, hill, 8, 200 - hill, rgb(40, 140, 60), rgb(30, 110, 45));
-  }
-  for (s32 y = 200; y < 272; y += 12) {
-    for (s32 x = 0; x < 480; x += 16) {
-      const bool dark = ((x / 16) + (y / 12)) % 2 == 0;
-      drawBox(x, y, 16, 12, dark ? rgb(150, 90, 40) : rgb(190, 120, 60), rgb(90, 50, 20));
-    }
-  }
-  drawBox(300, 176, 24, 24, rgb(230, 200, 40), rgb(120, 90, 0));
-  drawBox(60, 120, 30, 30, rgb(250, 250, 250), rgb(20, 20, 20));
+  scenes::drawGameBackground(rgb(60, 110, 220));
+  velmora::drawBox(60, 120, 30, 30, rgb(250, 250, 250), rgb(20, 20, 20));
 }
 
 // A screenshot file of a little scene: a sun of the given colour over a sea.
 std::string screenshotFile(MenuColor sun) {
   namespace bmp = velmora::bmp;
-  std::string file(bmp::kShotFileBytes, '\0');
-  auto le32 = [&](u32 at, u32 value) {
-    for (u32 i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
-  };
-  file[0] = 'B';
-  file[1] = 'M';
-  le32(bmp::kOffsetFileSize, bmp::kShotFileBytes);
-  le32(bmp::kOffsetPixelOffset, bmp::kHeaderBytes);
-  le32(bmp::kOffsetInfoSize, bmp::kInfoHeaderBytes);
-  le32(bmp::kOffsetWidth, bmp::kShotWidth);
-  le32(bmp::kOffsetHeight, bmp::kShotHeight);
-  file[bmp::kOffsetPlanes] = 1;
-  file[bmp::kOffsetBitsPerPixel] = 24;
-  le32(bmp::kOffsetPixelBytes, bmp::kShotPixelBytes);
+  std::string file = scenes::blankScreenshot();
   for (u32 row = 0; row < bmp::kShotHeight; ++row) {
     const u32 y = bmp::kShotHeight - 1 - row;  // rows bottom first
     for (u32 x = 0; x < bmp::kShotWidth; ++x) {
@@ -102,7 +74,7 @@ std::string screenshotFile(MenuColor sun) {
         c = ((x + y * 3) / 17) % 4 == 0 ? rgb(120, 170, 230) : rgb(20, 40 + (y - 160) / 2, 140);
       }
       if (x < 120 && y > 150 + x / 2) c = rgb(40, 35, 30);
-      const u32 at = bmp::kHeaderBytes + (row * bmp::kShotWidth + x) * 3;
+      const u32 at = scenes::screenshotPixelOffset(x, y);
       file[at] = static_cast<char>(c >> 16);
       file[at + 1] = static_cast<char>(c >> 8);
       file[at + 2] = static_cast<char>(c);

@@ -20,6 +20,7 @@
 #include "menu/ui/text.h"
 #include "model/config.h"
 #include "model/console.h"
+#include "tools/scenes/scenes.h"
 #include "model/controller.h"
 #include "model/io.h"
 #include "model/partitions.h"
@@ -111,20 +112,7 @@ class ScreensTest : public ::testing::Test {
   }
   static std::string screenshot(u32 color) {
     namespace bmp = velmora::bmp;
-    std::string file(bmp::kShotFileBytes, '\0');
-    auto le32 = [&](u32 at, u32 value) {
-      for (u32 i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    le32(bmp::kOffsetFileSize, bmp::kShotFileBytes);
-    le32(bmp::kOffsetPixelOffset, bmp::kHeaderBytes);
-    le32(bmp::kOffsetInfoSize, bmp::kInfoHeaderBytes);
-    le32(bmp::kOffsetWidth, bmp::kShotWidth);
-    le32(bmp::kOffsetHeight, bmp::kShotHeight);
-    file[bmp::kOffsetPlanes] = 1;
-    file[bmp::kOffsetBitsPerPixel] = 24;
-    le32(bmp::kOffsetPixelBytes, bmp::kShotPixelBytes);
+    std::string file = scenes::blankScreenshot();
     for (u32 i = bmp::kHeaderBytes; i < bmp::kShotFileBytes; i += 3) {
       file[i] = static_cast<char>(color >> 16);     // blue
       file[i + 1] = static_cast<char>(color >> 8);  // green
