@@ -49,7 +49,7 @@ struct EngineState {
   char gameId[kGameIdBytes];
   char statePath[kStatePathBytes];
   // The save is written to pendingPath first; the file it replaces is kept as
-  // previousPath until the new one is in place.
+  // previousPath until its successor is in place.
   char pendingPath[kStatePathBytes];
   char previousPath[kStatePathBytes];
 

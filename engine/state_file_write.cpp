@@ -41,7 +41,7 @@ void writeImageToStateFile() {
     return;
   }
   // The memory stick's rename refuses an existing target: the old file steps
-  // aside first, and comes back if the new one cannot take its place.
+  // aside first, and comes back if its successor cannot take its place.
   const bool hadPrevious = exists(state.statePath);
   if (hadPrevious && sceIoRename(state.statePath, state.previousPath) < 0) {
     sceIoRemove(state.pendingPath);

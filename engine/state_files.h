@@ -29,7 +29,7 @@ s32 checkStateFileBeforeLoad(const char* path);
 bool imageReadIsLoadable(s32 bytesRead);
 
 // Writes the image in the snapshot area to the state file. The old file is
-// replaced only by a complete new one.
+// replaced only by a complete successor.
 void writeImageToStateFile();
 
 }  // namespace ambervale

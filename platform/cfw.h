@@ -8,7 +8,7 @@ extern "C" {
 
 // SystemCtrlForKernel 0x1C90BECB: installs a handler called with the module
 // record of every module about to start; returns the handler installed before
-// (or 0), which the new handler must call with the same record.
+// (or 0), which the handler being installed must call with the same record.
 CodeAddress cfwSetStartModuleHandler(CodeAddress handler);
 // SystemCtrlForKernel 0x159AF5CC: the address of an exported function, or 0.
 u32 cfwFindFunction(const char* moduleName, const char* libraryName, u32 nid);
@@ -16,7 +16,7 @@ u32 cfwFindFunction(const char* moduleName, const char* libraryName, u32 nid);
 platform::IoDriver* cfwFindDriver(const char* driverName);
 // SystemCtrlForKernel 0xAC56B90B: the path of the disc image in use, or null.
 char* cfwGetDiscImagePath();
-// SystemCtrlForKernel 0x2D10FB28: starts a file as a new title of the given
+// SystemCtrlForKernel 0x2D10FB28: starts a file as a fresh title of the given
 // application type; returns only on failure.
 s32 cfwLaunchTitle(s32 applicationType, const char* path, platform::LaunchParams* params);
 

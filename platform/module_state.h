@@ -19,8 +19,8 @@ inline State& moduleState(const char* /*moduleName*/) {
 // Zeroed storage for a module's state in simulated main memory; the same block
 // for the same module name while the model runs.
 void* hostModuleStateStorage(const char* moduleName, u32 size, u32 alignment);
-// Counts the consoles booted so far, so a cached block is fetched again for a
-// new one.
+// Counts the consoles booted so far, so that a cached block is fetched again
+// after every boot.
 u32 hostConsoleGeneration();
 
 template <typename State>

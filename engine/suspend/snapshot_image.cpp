@@ -30,7 +30,7 @@ void zeroBytes(u8* to, u32 count) {
 bool buildStateImage(const ImageMemory& memory) {
   ImageHeader* const header = memory.image;
   // Whatever image the area held before must not pass for this one: until the
-  // new image is complete it carries no magic words.
+  // fresh image is complete it carries no magic words.
   header->magicA = 0;
   header->magicB = 0;
 

@@ -18,7 +18,7 @@ s32 holdUserThreads();
 // Resumes the threads the last hold suspended: 0.
 s32 releaseUserThreads();
 
-// Starts `file` again as a new title of `applicationType` through the custom
+// Starts `file` again as a fresh title of `applicationType` through the custom
 // firmware; returns (0) only when the launch failed.
 s32 resetGame(s32 applicationType, const char* file);
 

@@ -1,6 +1,6 @@
 // What the buttons do on the menu screens: one table of rules per screen,
 // tried from the top for every controller sample; the first rule that
-// matches decides. Moves and choices fire on a new press only (no key
+// matches decides. Moves and choices fire on a fresh press only (no key
 // repeat); reset and standby on their combinations held.
 #pragma once
 #include "platform/records.h"
@@ -36,7 +36,7 @@ enum class MenuKeys : u8 {
   kShutdownKey,  // the ShutdownKey setting
 };
 
-// A rule matches when one of `pressed` is new in this sample and every one of
+// A rule matches when one of `pressed` is fresh in this sample and every one of
 // `held` is down (kNone asks nothing of that side). Buttons that resolve to
 // no button at all never match, so an empty combination cannot fire by itself.
 struct NavigationRule {

@@ -33,7 +33,7 @@ MenuColor highlightColor(s32 mode) {
   return (mode & kModeLoadBit) != 0 ? settings.localGlobalLoadColor : settings.localGlobalSaveColor;
 }
 
-// After a slot's file changed: the new listing on a fresh panel, drawn at
+// After a slot's file changed: the fresh listing on a fresh panel, drawn at
 // once so that no frame shows the panel without its lines.
 void showChangedSlots(s32 global) {
   listSlots(global);
