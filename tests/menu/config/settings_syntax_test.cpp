@@ -6,6 +6,7 @@
 
 #include "menu/config/menu_settings.h"
 #include "menu/config/settings_reader.h"
+#include "expect_defaults.h"
 
 namespace {
 
@@ -128,26 +129,7 @@ TEST_F(MenuTableSyntax, EachLineGivesItsValue) {
   }
 }
 
-TEST_F(MenuTableSyntax, EmptyInputGivesEveryDefault) {
-  const MenuSettings& s = read("");
-  EXPECT_EQ(s.startKey, 0x300u);
-  EXPECT_EQ(s.swapButtons, 1);
-  EXPECT_EQ(s.startKey2, 0u);
-  EXPECT_EQ(s.nid1, 0x3E17FE8Du);
-  EXPECT_EQ(s.nid2, 0x3A622550u);
-  EXPECT_EQ(s.bokashi, 0);
-  EXPECT_EQ(s.usePSPDir, 1);
-  EXPECT_EQ(s.useShortcutCtrl, 1);
-  EXPECT_EQ(s.useDelayThread, 1);
-  EXPECT_EQ(s.foregroundColor, 0xFFFFFFu);
-  EXPECT_EQ(s.backgroundColor, 0u);
-  EXPECT_EQ(s.foregroundInfoColor, 0xC8C8C8u);
-  EXPECT_EQ(s.localGlobalSaveColor, 0xFFu);
-  EXPECT_EQ(s.localGlobalLoadColor, 0xFFu);
-  EXPECT_EQ(s.resetKey, 0x9u);
-  EXPECT_EQ(s.shutdownKey, 0x300000u);
-  EXPECT_STREQ(s.statePlugin, "ambervale_umdid.prx");
-}
+TEST_F(MenuTableSyntax, EmptyInputGivesEveryDefault) { configtest::expectDefaults(read("")); }
 
 struct TextCase {
   std::string line;
