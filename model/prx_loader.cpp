@@ -225,6 +225,29 @@ void sysclibSnprintf(platform::host::CpuRegisters& registers) {
   storeFormatted(registers, formatFromRegisters(registers, 2), registers.gpr[5]);
 }
 
+// prnt (sink, context, format, arguments). Under the console's soft-float
+// EABI a va_list is the console address of the argument words in a row (the
+// callee's spilled argument registers, then the caller's stack words), so the
+// words are read in turn from there. The sink is emulated code: each character
+// goes to it through a nested call, between the start and end marks the
+// kernel's formatter gives it; the result counts the characters only.
+s32 sysclibPrnt(CodeAddress sink, u32 context, const char* format, ConsoleAddress arguments) {
+  Memory& memory = Console::current().memory();
+  ConsoleAddress next = arguments;
+  const std::string out = format == nullptr ? std::string()
+                                            : formatKernelWords(format, [&] {
+                                                const u32 word = memory.read32(next);
+                                                next += 4;
+                                                return word;
+                                              });
+  platform::callCode(sink, context, kPrntStartMark);
+  for (const char character : out) {
+    platform::callCode(sink, context, static_cast<u32>(static_cast<unsigned char>(character)));
+  }
+  platform::callCode(sink, context, kPrntEndMark);
+  return static_cast<s32>(out.size());
+}
+
 // ---- Kernel calls the model's table leaves to host callers -----------------
 // (model/kernel_libraries.cpp takes only calls whose every argument fits one
 // register and is no host function pointer.)
@@ -290,6 +313,7 @@ const HostService kHostServices[] = {
     {"SysclibForKernel", 0xB49A7697, &serviceAddress<&sysclibStrncpy>},
     {"SysclibForKernel", 0xB1DC2AE8, &serviceAddress<&sysclibStrchr>},
     {"SysclibForKernel", 0x4C0E0274, &serviceAddress<&sysclibStrrchr>},
+    {"SysclibForKernel", 0x87C78FB6, &serviceAddress<&sysclibPrnt>},
     {"SysclibForKernel", 0x7661E728,
      [] { return platform::host::codeAddressOfRegisterFunction<&sysclibSprintf>(); }},
     {"SysclibForKernel", 0xC2145E80,
