@@ -293,6 +293,25 @@ void rtcTickAddSeconds(platform::host::CpuRegisters& registers) {
   registers.pc = registers.gpr[31];
 }
 
+// Calls that hand back a pointer through a void**: the model's function
+// writes a host pointer, two words wide; emulated code's slot is one word and
+// takes the console address.
+void storeAddress(u32* slot, const void* pointer) {
+  if (slot != nullptr) *slot = pointer == nullptr ? 0 : platform::pointerToAddress(pointer);
+}
+s32 displayGetFrameBuf(u32* topAddress, s32* bufferWidth, s32* pixelFormat, s32 sync) {
+  void* top = nullptr;
+  const s32 result = sceDisplayGetFrameBuf(&top, bufferWidth, pixelFormat, sync);
+  storeAddress(topAddress, top);
+  return result;
+}
+s32 volatileMemTryLock(s32 unused, u32* address, s32* size) {
+  void* block = nullptr;
+  const s32 result = sceKernelVolatileMemTryLock(unused, &block, size);
+  storeAddress(address, block);
+  return result;
+}
+
 struct HostService {
   const char* library;
   u32 nid;
@@ -324,6 +343,8 @@ const HostService kHostServices[] = {
      [] { return platform::host::codeAddressOfRegisterFunction<&threadCreate>(); }},
     {"IoFileMgrForKernel", 0x27EB27B8,
      [] { return platform::host::codeAddressOfRegisterFunction<&ioLseek>(); }},
+    {"sceDisplay_driver", 0xEEDA2E54, &serviceAddress<&displayGetFrameBuf>},
+    {"sceSuspendForKernel", 0xA14F40B2, &serviceAddress<&volatileMemTryLock>},
     {"sceRtc_driver", 0xF2A4AFE5,
      [] { return platform::host::codeAddressOfRegisterFunction<&rtcTickAddSeconds>(); }},
 };

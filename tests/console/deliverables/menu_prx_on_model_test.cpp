@@ -1,0 +1,223 @@
+// The shipped menu file itself on the console model: the firmware's plug-in
+// loader loads velmora_glint_mod.prx from the memory stick, the menu loads
+// the shipped ambervale_umdid.prx beside it, and both run on the emulated CPU
+// through the model's PRX loader: the menu's hooks, its threads, its drawing
+// (whose text goes through the kernel's formatter and the menu's own sink) and
+// the engine it binds. The menu must open with L+R, and a quick save and a
+// quick load must bring the saved moment back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/suspend/image_header.h"
+#include "menu/ui/screen_layout.h"
+#include "model/config.h"
+#include "model/console.h"
+#include "model/console_modules.h"
+#include "model/controller.h"
+#include "model/cpu.h"
+#include "model/display.h"
+#include "model/io.h"
+#include "model/memory.h"
+#include "model/modules.h"
+#include "model/power.h"
+#include "model/prx_loader.h"
+#include "model/scheduler.h"
+#include "model/toy_game.h"
+#include "platform/records.h"
+#include "tests/console/deliverables/deliverables_fixture.h"
+
+namespace {
+
+constexpr char kMenuFile[] = "velmora_glint_mod.prx";
+constexpr char kEngineFile[] = "ambervale_umdid.prx";
+constexpr char kMenuPath[] = "ms0:/seplugins/velmora_glint_mod.prx";
+// The default settings keep the states in the memory stick's PSP folder.
+constexpr char kStateFile[] = "ms0:/PSP/SAVESTATE/ABCD12345_u.bin";
+constexpr u32 kOpenMenu = platform::kButtonLTrigger | platform::kButtonRTrigger;
+constexpr u32 kQuickSaveU = platform::kButtonRTrigger | platform::kButtonUp;
+constexpr u32 kQuickLoadU = platform::kButtonLTrigger | platform::kButtonUp;
+constexpr u64 kFrameUs = 16'683;
+// The menu's panel frame (the default ForegroundColor) in the shown 8888 frame.
+constexpr u32 kMenuPanel = 0x00FFFFFF;
+// The memory-card interface register reads idle with this bit set.
+constexpr u32 kCardIdle = 0x2000;
+constexpr ConsoleAddress kMainMemory = 0x88000000;
+constexpr u32 kMainSize = 0x02000000;
+constexpr ConsoleAddress kUpperTop = 0x8bc00000;
+constexpr u32 kUpperTopSize = 0x00400000;
+// The hooked call's own frame at the top of its emulated stack holds what the
+// call itself wrote after the snapshot or the restore.
+constexpr u32 kHookedFrameBytes = 0x100;
+
+std::vector<u8> readBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<u8>(std::istreambuf_iterator<char>(in), {});
+}
+
+class MenuPrxOnTheModel : public ::testing::Test {
+ protected:
+  struct Moment {
+    std::vector<u8> main;
+    std::vector<u8> upper;
+    u32 frame = 0;
+    bool taken = false;
+  };
+
+  void SetUp() override {
+    model::ConsoleConfig config;
+    const std::string id = "ABCD-12345";
+    config.discFiles["UMD_DATA.BIN"] = std::vector<u8>(id.begin(), id.end());
+    console_ = std::make_unique<model::Console>(config);
+    console_->memory().setMemoryCardRegister(kCardIdle);
+    const auto plugins = console_->io().memoryStickRoot() / "seplugins";
+    std::filesystem::create_directories(plugins);
+    model::Console* console = console_.get();
+    for (const char* name : {kMenuFile, kEngineFile}) {
+      const std::string stem(name, std::strlen(name) - 4);
+      const auto file = plugins / name;
+      std::filesystem::copy_file(deliverables::modulePath(stem, ".prx"), file);
+      console_->modules().registerModuleFile(
+          name, [console, file] { return model::placePrx(*console, readBytes(file)); });
+    }
+
+    model::powerFunctionObserver() = [this] {
+      if (restoring_) {
+        restoreDifference_ = firstDifference();
+        restored_.frame = console_->game().frameCounter();
+        restored_.taken = true;
+      } else {
+        saved_.main.assign(console_->memory().bytes(kMainMemory, kMainSize),
+                           console_->memory().bytes(kMainMemory, kMainSize) + kMainSize);
+        saved_.upper.assign(console_->memory().bytes(kUpperTop, kUpperTopSize),
+                            console_->memory().bytes(kUpperTop, kUpperTopSize) + kUpperTopSize);
+        saved_.frame = console_->game().frameCounter();
+        saved_.taken = true;
+      }
+    };
+    console_->modules().startPlugin(kMenuPath);
+    console_->startGame();
+    console_->runFor(300'000);
+  }
+  void TearDown() override {
+    model::powerFunctionObserver() = nullptr;
+    console_.reset();
+  }
+
+  void tap(u32 buttons, int frames, int after) {
+    console_->controller().press(buttons, console_->now(), static_cast<u64>(frames) * kFrameUs);
+    console_->runFor(static_cast<u64>(frames + after) * kFrameUs);
+  }
+
+  u32 shownPixel(s32 x, s32 y) {
+    const auto& frame = console_->display().frameBuffer();
+    return console_->memory().read32(frame.topAddress +
+                                     4 * static_cast<u32>(y * frame.bufferWidth + x));
+  }
+  // Pixels of the mode panel's lines (the modes and the key help) that are
+  // not its fill, which shows left of the lines: the glyphs of the text the
+  // menu formatted.
+  u32 textPixelsInModePanel() {
+    namespace layout = velmora::layout;
+    const u32 fill = shownPixel(layout::kModeLines.x - 2, layout::kModeLines.y);
+    u32 count = 0;
+    for (s32 y = layout::kModeLines.y; y < layout::kShutdownHelp.y + layout::kLinePitch; ++y) {
+      for (s32 x = layout::kModeLines.x; x < layout::kModePanel.w - layout::kModeLines.x; ++x) {
+        if (shownPixel(x, y) != fill) ++count;
+      }
+    }
+    return count;
+  }
+
+  bool inHookedCallFrame(u32 address) const {
+    const std::string what = console_->memory().describe(address);
+    const std::string prefix = "an emulated stack +0x";
+    if (what.rfind(prefix, 0) != 0) return false;
+    const u32 offset = static_cast<u32>(std::stoul(what.substr(prefix.size()), nullptr, 16));
+    return offset >= model::Cpu::kEmulatedStackSize - kHookedFrameBytes;
+  }
+  // The first address whose byte differs from the saved moment, skipping the
+  // power service thread's stack; 0 when none does.
+  u32 firstDifference() {
+    const auto stack = console_->scheduler().stackOf(console_->power().serviceThread());
+    const u32 skipFrom = stack ? stack->base : 0;
+    const u32 skipTo = stack ? stack->base + stack->size : 0;
+    auto firstIn = [&](ConsoleAddress start, u32 size, const std::vector<u8>& expected) -> u32 {
+      const u8* now = console_->memory().bytes(start, size);
+      constexpr u32 kBlock = 0x1000;
+      for (u32 block = 0; block < size; block += kBlock) {
+        if (std::memcmp(now + block, expected.data() + block, kBlock) == 0) continue;
+        for (u32 i = block; i < block + kBlock; ++i) {
+          const u32 address = start + i;
+          if (address >= skipFrom && address < skipTo) continue;
+          if (now[i] != expected[i] && !inHookedCallFrame(address)) return address;
+        }
+      }
+      return 0;
+    };
+    const u32 inMain = firstIn(kMainMemory, kMainSize, saved_.main);
+    return inMain != 0 ? inMain : firstIn(kUpperTop, kUpperTopSize, saved_.upper);
+  }
+
+  std::vector<u8> stateFile() {
+    const auto path = console_->io().hostPathOf(kStateFile);
+    return path ? readBytes(*path) : std::vector<u8>();
+  }
+
+  std::unique_ptr<model::Console> console_;
+  Moment saved_;
+  Moment restored_;
+  bool restoring_ = false;
+  u32 restoreDifference_ = 0xffffffff;
+};
+
+TEST_F(MenuPrxOnTheModel, TheMenuLoadsTheEngineAndOpensWithLAndR) {
+  ASSERT_NE(console_->modules().find("PspVelmoraGlintMod"), nullptr);
+  ASSERT_NE(console_->modules().find("Ambervale"), nullptr) << "the menu loads the engine itself";
+  ASSERT_NE(shownPixel(0, 0), kMenuPanel);
+  tap(kOpenMenu, 4, 4);
+  EXPECT_EQ(shownPixel(0, 0), kMenuPanel) << "the menu's panel on the shown frame";
+  // Every line goes through the kernel's formatter into the menu's own sink.
+  EXPECT_GT(textPixelsInModePanel(), 100u) << "the panel's text";
+}
+
+TEST_F(MenuPrxOnTheModel, QuickSaveThenQuickLoadBringsTheSavedMomentBack) {
+#if defined(AMBERVALE_SKIP_EMULATED_SCENARIO)
+  GTEST_SKIP() << "runs in the build without sanitizers (emulated code only)";
+#endif
+  ASSERT_NE(console_->modules().find("Ambervale"), nullptr);
+  tap(kQuickSaveU, 3, 4);
+  ASSERT_TRUE(console_->runUntil([&] { return saved_.taken; }, 5'000'000))
+      << console_->power().eventLog();
+  ASSERT_TRUE(console_->runUntil([&] { return stateFile().size() > sizeof(ambervale::suspend::ImageHeader); },
+                                 5'000'000));
+  console_->runFor(500'000);
+  const std::vector<u8> file = stateFile();
+  ambervale::suspend::ImageHeader header{};
+  ASSERT_GE(file.size(), sizeof header);
+  std::memcpy(&header, file.data(), sizeof header);
+  EXPECT_EQ(header.magicA, ambervale::suspend::kMagicA);
+  EXPECT_EQ(file.size(), header.block2Offset + header.block2Length);
+  EXPECT_GT(console_->game().frameCounter(), saved_.frame) << "the game went on after the save";
+
+  restoring_ = true;
+  const u32 suspends = console_->power().suspendCount();
+  tap(kQuickLoadU, 3, 4);
+  ASSERT_TRUE(console_->runUntil([&] { return restored_.taken; }, 5'000'000))
+      << console_->power().eventLog();
+  EXPECT_EQ(restoreDifference_, 0u)
+      << std::hex << restoreDifference_ << " " << console_->memory().describe(restoreDifference_);
+  EXPECT_EQ(restored_.frame, saved_.frame);
+  EXPECT_EQ(console_->power().suspendCount(), suspends + 1);
+  EXPECT_TRUE(console_->runUntil(
+      [&] { return console_->game().frameCounter() > saved_.frame + 10; }, 5'000'000))
+      << console_->scheduler().describeThreads();
+}
+
+}  // namespace
