@@ -15,6 +15,11 @@ int pspLsSaveState(int slot, int global);
 int pspLsLoadState(int slot, int global);
 int pspLsPeekButtons(platform::CtrlData* records, int count);
 
+// The save and load requests behind pspLsSaveState and pspLsLoadState (and
+// the shortcut buttons): negative when refused before anything was touched.
+int requestSave(int slot, int global);
+int requestLoad(int slot, int global);
+
 // Handlers the engine installs.
 int ProcessSignals(int event, char* eventName, void* parameter, int* result);
 int OnModuleStart(platform::ModuleRecord* record);

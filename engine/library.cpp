@@ -7,9 +7,6 @@
 
 namespace ambervale {
 
-int requestSave(int slot, int global);
-int requestLoad(int slot, int global);
-
 namespace {
 
 // The buttons the impose driver must not see once they made a request:

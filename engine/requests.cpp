@@ -14,9 +14,6 @@ constexpr s32 kNotReady = static_cast<s32>(0x80020001);
 
 }  // namespace
 
-int requestSave(int slot, int global);
-int requestLoad(int slot, int global);
-
 int requestSave(int slot, int global) {
   EngineState& state = engineState();
   if (!state.hooksInstalled) return kNotReady;
