@@ -114,7 +114,7 @@ ConsoleAddress stubOf(Console& console, const char* module, const char* library,
 // then the controller read, both through the driver's own import stubs. A
 // hook on the frame-buffer call therefore sees a frame's call before that
 // frame's controller read, and what it records holds for the rest of the frame.
-int imposeThread(Console& console, ImposeStubs stubs) {
+int imposeThread(ImposeStubs stubs) {
   for (;;) {
     sceDisplayWaitVblankStart();
     void* top = nullptr;
@@ -126,7 +126,6 @@ int imposeThread(Console& console, ImposeStubs stubs) {
                          static_cast<u32>(format), 1u);
     }
     platform::callCode(stubs.controller, controllerRecord, 1u);
-    (void)console;
   }
 }
 
@@ -195,7 +194,7 @@ void bootConsoleModules(Console& console) {
   const ImposeStubs stubs{stubOf(console, "sceImpose_Driver", "sceCtrl_driver", imposeControllerNid(version)),
                           stubOf(console, "sceImpose_Driver", "sceDisplay_driver", imposeDisplayNid(version))};
   const SceUID thread = console.scheduler().createThread(
-      "SceImposeDriver", kImposePriority, 0, [&console, stubs] { return imposeThread(console, stubs); });
+      "SceImposeDriver", kImposePriority, 0, [stubs] { return imposeThread(stubs); });
   console.scheduler().startThread(thread);
 }
 
