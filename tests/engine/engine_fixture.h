@@ -37,16 +37,6 @@ class EngineScenario : public ::testing::Test {
   std::vector<u8> readHostFile(const std::string& consolePath);
   bool fileExists(const std::string& consolePath);
 
-  // Copies of main memory and of the top of the upper memory.
-  struct MemoryCopy {
-    std::vector<u8> main;
-    std::vector<u8> upper;
-  };
-  MemoryCopy copyMemory();
-  // The first differing address, skipping the power service thread's stack
-  // (whose frame the hooked call itself writes); 0 when none differs.
-  u32 firstDifference(const MemoryCopy& expected);
-  bool inHookedCallFrame(u32 address);
 
   std::unique_ptr<model::Console> console_;
 };

@@ -9,6 +9,7 @@
 #include "model/io.h"
 #include "model/modules.h"
 #include "model/memory.h"
+#include "model/memory_moment.h"
 #include "model/power.h"
 #include "model/toy_game.h"
 #include "platform/mips.h"
@@ -32,7 +33,7 @@ class SaveLoad : public EngineScenario {
  protected:
   // What memory and the game were at the moment of the last snapshot or restore.
   struct Moment {
-    MemoryCopy memory;
+    model::MemoryMoment memory;
     u32 frame = 0;
     bool taken = false;
   };
@@ -42,10 +43,10 @@ class SaveLoad : public EngineScenario {
       Moment& m = restoring_ ? restored_ : saved_;
       if (restoring_) {
         // Compare in place: the moment right after the restore.
-        restoreDifference_ = firstDifference(saved_.memory);
+        restoreDifference_ = saved_.memory.firstDifference(console());
         m.frame = console().game().frameCounter();
       } else {
-        m.memory = copyMemory();
+        m.memory.capture(console());
         m.frame = console().game().frameCounter();
       }
       m.taken = true;

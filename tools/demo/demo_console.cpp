@@ -1,7 +1,6 @@
 #include "demo_console.h"
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 
 #include "engine/engine_state.h"
@@ -13,6 +12,7 @@
 #include "model/display.h"
 #include "model/io.h"
 #include "model/memory.h"
+#include "model/memory_moment.h"
 #include "model/modules.h"
 #include "model/power.h"
 #include "model/scheduler.h"
@@ -22,10 +22,6 @@
 namespace demo {
 namespace {
 
-constexpr u32 kMainMemory = 0x88000000;
-constexpr u32 kMainBytes = 0x02000000;
-constexpr u32 kUpperTop = 0x8bc00000;
-constexpr u32 kUpperBytes = 0x00400000;
 constexpr u32 kSnapshotMarker = 0x8a000008;
 constexpr u32 kRestoredMarker = 0xffffffff;
 
@@ -54,32 +50,19 @@ DemoConsole::DemoConsole(const std::filesystem::path& pictures) : pictures_(pict
 DemoConsole::~DemoConsole() { model::powerFunctionObserver() = nullptr; }
 
 void DemoConsole::onHookedCall() {
-  model::Memory& memory = console_->memory();
   // The engine's state holds the request's path: at a snapshot the slot being
   // saved, right after a restore the one that was saved into the image.
   const std::string path = ambervale::engineState().statePath;
-  if (memory.read32(kSnapshotMarker) == kRestoredMarker && moments_.count(path) != 0) {
+  if (console_->memory().read32(kSnapshotMarker) == kRestoredMarker && moments_.count(path) != 0) {
     ++restores_;
     lastRestorePath_ = path;
     restoredFrame_ = console_->game().frameCounter();
-    const Moment& saved = moments_[path];
-    const u8* main = memory.bytes(kMainMemory, kMainBytes);
-    u32 differences = 0;
-    for (u32 i = 0; i < kMainBytes; ++i) {
-      // The hooked call's own stack frame is written by the call itself.
-      if (main[i] != saved.main[i] && memory.describe(kMainMemory + i).rfind("an emulated stack", 0) != 0) {
-        ++differences;
-      }
-    }
-    differences += std::memcmp(memory.bytes(kUpperTop, kUpperBytes), saved.upper.data(), kUpperBytes) != 0;
-    lastRestoreMatched_ = differences == 0;
+    lastRestoreMatched_ = moments_[path].firstDifference(*console_) == 0;
     return;
   }
   ++snapshots_;
   snapshotFrame_ = console_->game().frameCounter();
-  Moment& m = moments_[path];
-  m.main.assign(memory.bytes(kMainMemory, kMainBytes), memory.bytes(kMainMemory, kMainBytes) + kMainBytes);
-  m.upper.assign(memory.bytes(kUpperTop, kUpperBytes), memory.bytes(kUpperTop, kUpperBytes) + kUpperBytes);
+  moments_[path].capture(*console_);
 }
 
 void DemoConsole::hold(u32 buttons, u64 microseconds) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/console.h"
+#include "model/memory_moment.h"
 
 namespace demo {
 
@@ -42,11 +43,7 @@ class DemoConsole {
   void onHookedCall();
   std::filesystem::path pictures_;
   std::unique_ptr<model::Console> console_;
-  struct Moment {
-    std::vector<u8> main;
-    std::vector<u8> upper;
-  };
-  std::map<std::string, Moment> moments_;
+  std::map<std::string, model::MemoryMoment> moments_;
   std::string lastRestorePath_;
   u32 snapshots_ = 0;
   u32 snapshotFrame_ = 0;

@@ -31,7 +31,7 @@
 #include "model/scheduler.h"
 #include "model/toy_game.h"
 #include "platform/records.h"
-#include "tests/console/deliverables/deliverables_fixture.h"
+#include "tests/console/deliverables/shipped_modules_fixture.h"
 
 namespace {
 
@@ -46,68 +46,14 @@ constexpr u32 kQuickLoadU = platform::kButtonLTrigger | platform::kButtonUp;
 constexpr u64 kFrameUs = 16'683;
 // The menu's panel frame (the default ForegroundColor) in the shown 8888 frame.
 constexpr u32 kMenuPanel = 0x00FFFFFF;
-// The memory-card interface register reads idle with this bit set.
-constexpr u32 kCardIdle = 0x2000;
-constexpr ConsoleAddress kMainMemory = 0x88000000;
-constexpr u32 kMainSize = 0x02000000;
-constexpr ConsoleAddress kUpperTop = 0x8bc00000;
-constexpr u32 kUpperTopSize = 0x00400000;
-// The hooked call's own frame at the top of its emulated stack holds what the
-// call itself wrote after the snapshot or the restore.
-constexpr u32 kHookedFrameBytes = 0x100;
 
-std::vector<u8> readBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<u8>(std::istreambuf_iterator<char>(in), {});
-}
-
-class MenuPrxOnTheModel : public ::testing::Test {
+class MenuPrxOnTheModel : public shipped::ShippedModulesOnTheModel {
  protected:
-  struct Moment {
-    std::vector<u8> main;
-    std::vector<u8> upper;
-    u32 frame = 0;
-    bool taken = false;
-  };
-
   void SetUp() override {
-    model::ConsoleConfig config;
-    const std::string id = "ABCD-12345";
-    config.discFiles["UMD_DATA.BIN"] = std::vector<u8>(id.begin(), id.end());
-    console_ = std::make_unique<model::Console>(config);
-    console_->memory().setMemoryCardRegister(kCardIdle);
-    const auto plugins = console_->io().memoryStickRoot() / "seplugins";
-    std::filesystem::create_directories(plugins);
-    model::Console* console = console_.get();
-    for (const char* name : {kMenuFile, kEngineFile}) {
-      const std::string stem(name, std::strlen(name) - 4);
-      const auto file = plugins / name;
-      std::filesystem::copy_file(deliverables::modulePath(stem, ".prx"), file);
-      console_->modules().registerModuleFile(
-          name, [console, file] { return model::placePrx(*console, readBytes(file)); });
-    }
-
-    model::powerFunctionObserver() = [this] {
-      if (restoring_) {
-        restoreDifference_ = firstDifference();
-        restored_.frame = console_->game().frameCounter();
-        restored_.taken = true;
-      } else {
-        saved_.main.assign(console_->memory().bytes(kMainMemory, kMainSize),
-                           console_->memory().bytes(kMainMemory, kMainSize) + kMainSize);
-        saved_.upper.assign(console_->memory().bytes(kUpperTop, kUpperTopSize),
-                            console_->memory().bytes(kUpperTop, kUpperTopSize) + kUpperTopSize);
-        saved_.frame = console_->game().frameCounter();
-        saved_.taken = true;
-      }
-    };
+    bootWith({kMenuFile, kEngineFile});
     console_->modules().startPlugin(kMenuPath);
     console_->startGame();
     console_->runFor(300'000);
-  }
-  void TearDown() override {
-    model::powerFunctionObserver() = nullptr;
-    console_.reset();
   }
 
   void tap(u32 buttons, int frames, int after) {
@@ -135,46 +81,7 @@ class MenuPrxOnTheModel : public ::testing::Test {
     return count;
   }
 
-  bool inHookedCallFrame(u32 address) const {
-    const std::string what = console_->memory().describe(address);
-    const std::string prefix = "an emulated stack +0x";
-    if (what.rfind(prefix, 0) != 0) return false;
-    const u32 offset = static_cast<u32>(std::stoul(what.substr(prefix.size()), nullptr, 16));
-    return offset >= model::Cpu::kEmulatedStackSize - kHookedFrameBytes;
-  }
-  // The first address whose byte differs from the saved moment, skipping the
-  // power service thread's stack; 0 when none does.
-  u32 firstDifference() {
-    const auto stack = console_->scheduler().stackOf(console_->power().serviceThread());
-    const u32 skipFrom = stack ? stack->base : 0;
-    const u32 skipTo = stack ? stack->base + stack->size : 0;
-    auto firstIn = [&](ConsoleAddress start, u32 size, const std::vector<u8>& expected) -> u32 {
-      const u8* now = console_->memory().bytes(start, size);
-      constexpr u32 kBlock = 0x1000;
-      for (u32 block = 0; block < size; block += kBlock) {
-        if (std::memcmp(now + block, expected.data() + block, kBlock) == 0) continue;
-        for (u32 i = block; i < block + kBlock; ++i) {
-          const u32 address = start + i;
-          if (address >= skipFrom && address < skipTo) continue;
-          if (now[i] != expected[i] && !inHookedCallFrame(address)) return address;
-        }
-      }
-      return 0;
-    };
-    const u32 inMain = firstIn(kMainMemory, kMainSize, saved_.main);
-    return inMain != 0 ? inMain : firstIn(kUpperTop, kUpperTopSize, saved_.upper);
-  }
-
-  std::vector<u8> stateFile() {
-    const auto path = console_->io().hostPathOf(kStateFile);
-    return path ? readBytes(*path) : std::vector<u8>();
-  }
-
-  std::unique_ptr<model::Console> console_;
-  Moment saved_;
-  Moment restored_;
-  bool restoring_ = false;
-  u32 restoreDifference_ = 0xffffffff;
+  std::vector<u8> stateFile() { return fileOnStick(kStateFile); }
 };
 
 TEST_F(MenuPrxOnTheModel, TheMenuLoadsTheEngineAndOpensWithLAndR) {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "model/console_modules.h"
-#include "model/cpu.h"
 #include "model/display.h"
 #include "model/memory.h"
 #include "model/power.h"
@@ -12,16 +11,6 @@
 #include "model/toy_game.h"
 
 namespace scenario_test {
-namespace {
-
-constexpr u32 kMainBytes = 0x02000000;
-constexpr ConsoleAddress kUpperTop = 0x8bc00000;
-constexpr u32 kUpperTopBytes = 0x00400000;
-// The hooked call's own frame, near the top of the emulated stack it runs on,
-// holds what that call itself wrote after the snapshot or the restore.
-constexpr u32 kHookedFrameBytes = 0x100;
-
-}  // namespace
 
 Scenario::~Scenario() { model::powerFunctionObserver() = nullptr; }
 
@@ -58,50 +47,15 @@ std::vector<u8> Scenario::shownFrame() {
 void Scenario::watchSuspends() {
   model::powerFunctionObserver() = [this] {
     if (restoring) {
-      restoreDifference = firstDifference(snapshot);
+      restoreDifference = snapshot.firstDifference(console());
       restoredFrame = console().game().frameCounter();
       restoreTaken = true;
     } else {
-      snapshot = copyMemory();
+      snapshot.capture(console());
       snapshotFrame = console().game().frameCounter();
       snapshotTaken = true;
     }
   };
-}
-
-Scenario::MemoryCopy Scenario::copyMemory() {
-  MemoryCopy copy;
-  copy.main.resize(kMainBytes);
-  copy.upper.resize(kUpperTopBytes);
-  std::memcpy(copy.main.data(), console().memory().bytes(0x88000000, kMainBytes), kMainBytes);
-  std::memcpy(copy.upper.data(), console().memory().bytes(kUpperTop, kUpperTopBytes), kUpperTopBytes);
-  return copy;
-}
-
-u32 Scenario::firstDifference(const MemoryCopy& expected) {
-  // The power service thread's stack and the hooked call's frame are written
-  // by the call itself, after the snapshot and after the restore.
-  const auto stack = console().scheduler().stackOf(console().power().serviceThread());
-  const u32 skipFrom = stack ? stack->base : 0;
-  const u32 skipTo = stack ? stack->base + stack->size : 0;
-  const std::string emulatedStack = "an emulated stack +0x";
-  const u8* main = console().memory().bytes(0x88000000, kMainBytes);
-  for (u32 i = 0; i < kMainBytes; ++i) {
-    if (main[i] == expected.main[i]) continue;
-    const u32 address = 0x88000000 + i;
-    if (address >= skipFrom && address < skipTo) continue;
-    const std::string what = console().memory().describe(address);
-    if (what.rfind(emulatedStack, 0) == 0) {
-      const u32 offset = static_cast<u32>(std::stoul(what.substr(emulatedStack.size()), nullptr, 16));
-      if (offset >= model::Cpu::kEmulatedStackSize - kHookedFrameBytes) continue;
-    }
-    return address;
-  }
-  const u8* upper = console().memory().bytes(kUpperTop, kUpperTopBytes);
-  for (u32 i = 0; i < kUpperTopBytes; ++i) {
-    if (upper[i] != expected.upper[i]) return kUpperTop + i;
-  }
-  return 0;
 }
 
 u32 differingPixels(const std::vector<u8>& bmp, const std::vector<u8>& frame) {

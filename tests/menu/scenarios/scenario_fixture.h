@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core_fixture.h"
+#include "model/memory_moment.h"
 
 namespace scenario_test {
 
@@ -26,20 +27,14 @@ class Scenario : public core_test::CoreTest {
 
   // Memory at the last snapshot, and whether the last restore brought it
   // back byte for byte.
-  struct MemoryCopy {
-    std::vector<u8> main;
-    std::vector<u8> upper;
-  };
   void watchSuspends();
-  MemoryCopy copyMemory();
-  u32 firstDifference(const MemoryCopy& expected);
   bool restoring = false;
   bool snapshotTaken = false;
   bool restoreTaken = false;
   u32 snapshotFrame = 0;
   u32 restoredFrame = 0;
   u32 restoreDifference = 0xFFFFFFFF;
-  MemoryCopy snapshot;
+  model::MemoryMoment snapshot;
 
   // Runs until the engine has written (or read) its state file.
   void settle(u64 microseconds = 3'500'000) { console().runFor(microseconds); }
