@@ -29,8 +29,11 @@ constexpr ConsoleAddress kernelAddress(ConsoleAddress address) {
 Partitions::Partitions(Console& console) : console_(console), nextBlock_(kFirstBlockId) {
   partitions_[kPartitionKernel] = {layout::kKernelPartition, layout::kKernelPartitionSize};
   partitions_[kPartitionUser] = {layout::kUserPartition, layout::kUserPartitionSize};
+  partitions_[kPartitionVolatile] = {layout::kVolatileMemory, layout::kVolatileMemorySize};
   if (console.config().modelNumber != 0) {
+    partitions_[kPartitionExtraKernel2] = {layout::kExtraKernel2Partition, layout::kExtraKernel2PartitionSize};
     partitions_[kPartitionExtra] = {layout::kExtraPartition, layout::kExtraPartitionSize};
+    partitions_[kPartitionExtraVshell] = {layout::kExtraVshellPartition, layout::kExtraVshellPartitionSize};
   }
 }
 
@@ -46,7 +49,8 @@ bool Partitions::hasPartition(SceUID id) const { return partition(id) != nullptr
 std::vector<Partitions::Range> Partitions::freeRanges(SceUID id) const {
   std::vector<Range> ranges;
   const Range* whole = partition(id);
-  if (whole == nullptr) return ranges;
+  // The volatile memory is lent whole, never carved.
+  if (whole == nullptr || id == kPartitionVolatile) return ranges;
   std::vector<Range> used;
   for (const auto& [blockId, b] : blocks_) {
     if (b.partition == id) used.push_back({b.address, b.size});
@@ -192,6 +196,16 @@ void Partitions::lockVolatileForGame() {
 
 void Partitions::unlockVolatileForGame() {
   if (volatileHolder_ != VolatileHolder::Game) fail("the game does not hold the volatile memory");
+  volatileHolder_ = VolatileHolder::None;
+}
+
+void Partitions::lockVolatileForSuspend() {
+  if (volatileHolder_ != VolatileHolder::None) fail("the power service froze with the volatile memory locked");
+  volatileHolder_ = VolatileHolder::PowerService;
+}
+
+void Partitions::unlockVolatileAfterResume() {
+  if (volatileHolder_ != VolatileHolder::PowerService) fail("the power service does not hold the volatile memory");
   volatileHolder_ = VolatileHolder::None;
 }
 

@@ -1,7 +1,10 @@
 // The console's memory partitions and its volatile memory on the host.
 //
-// Partitions (model/memory_layout.h): 1 the kernel's, 2 the user's (the
-// game's), 8 the top 4 MiB of the upper memory, on models other than 0 only.
+// Partitions (model/memory_layout.h), as a slim console has them: 1 the
+// kernel's, 2 the user's (the game's), 5 the volatile memory; on models other
+// than 0 also 9 (24 MiB at the bottom of the upper memory), 8 (4 MiB above it)
+// and 11 (the top 4 MiB). Partition 5 is never carved into blocks: it is lent
+// whole under the volatile-memory lock, so every allocation there fails.
 // Blocks are named, sized in steps of 256 bytes and placed at the lowest free
 // address (placement 0), the highest (1) or a given address (2). Block ids are
 // positive, errors negative (model/kernel_errors.h).
@@ -14,7 +17,9 @@
 // lock that is only tried. The console hands out its user-segment view
 // (0x08400000); the model hands out the host pointer of those same bytes,
 // which Memory::addressOf names by the kernel address 0x88400000. The menu
-// only writes through the pointer, so the two are alike for it.
+// only writes through the pointer, so the two are alike for it. The power
+// service takes the lock itself for the length of a suspend (model/power.h):
+// the video memory's copy lives there while the console sleeps.
 #pragma once
 #include <map>
 #include <optional>
@@ -29,7 +34,10 @@ class Console;
 
 inline constexpr SceUID kPartitionKernel = 1;
 inline constexpr SceUID kPartitionUser = 2;
+inline constexpr SceUID kPartitionVolatile = 5;
 inline constexpr SceUID kPartitionExtra = 8;
+inline constexpr SceUID kPartitionExtraKernel2 = 9;
+inline constexpr SceUID kPartitionExtraVshell = 11;
 // Every block starts and ends on this boundary, as the console's allocator keeps them.
 inline constexpr u32 kBlockGranularity = 256;
 // The kernel keeps at most this many characters of a block's name.
@@ -44,7 +52,7 @@ struct BlockInfo {
 };
 
 // Who holds the volatile memory's lock.
-enum class VolatileHolder { None, Module, Game };
+enum class VolatileHolder { None, Module, Game, PowerService };
 
 class Partitions {
  public:
@@ -81,6 +89,10 @@ class Partitions {
   // The game's own use of the volatile memory.
   void lockVolatileForGame();    // fails the run if the lock is held
   void unlockVolatileForGame();  // fails the run unless the game holds it
+  // The power service's own hold across a suspend: taken at the freeze (fails
+  // the run if anyone holds the lock), given back after the resume.
+  void lockVolatileForSuspend();
+  void unlockVolatileAfterResume();
   VolatileHolder volatileHolder() const { return volatileHolder_; }
   u32 volatileTryLocks() const { return volatileTryLocks_; }
   u32 volatileUnlocksRefused() const { return volatileUnlocksRefused_; }

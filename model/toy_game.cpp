@@ -23,13 +23,11 @@ constexpr u32 kFrameBufferBytes = kBufferWidth * kScreenHeight * 4;
 constexpr ConsoleAddress kFrameBuffers[2] = {0x04000000, 0x04000000 + kFrameBufferBytes};
 
 constexpr u32 kWorldBytes = 0x00100000;
-constexpr u32 kExtraBytes = 0x00040000;
 // Words of the world the game stirs each frame.
 constexpr u32 kStirsPerFrame = 512;
 constexpr u32 kStateMagic = 0x47414d45;  // "GAME"
 
 constexpr s32 kUserPartition = 2;
-constexpr s32 kExtraPartition = 8;
 constexpr s32 kLoaderPriority = 0x20;
 constexpr s32 kMainPriority = 0x20;
 constexpr s32 kSoundPriority = 0x18;
@@ -101,9 +99,6 @@ struct ToyGameThreads {
         const u32 offset = (nextRandom(s.seed) % (kWorldBytes / 4)) * 4;
         memory.write32(game.world_ + offset, memory.read32(game.world_ + offset) + s.frame);
       }
-      if (game.extra_ != 0) {
-        memory.write32(game.extra_ + (s.frame % (kExtraBytes / 4)) * 4, s.frame ^ s.seed);
-      }
       s.squareX = static_cast<u32>(static_cast<s32>(s.squareX) + s.velocityX);
       s.squareY = static_cast<u32>(static_cast<s32>(s.squareY) + s.velocityY);
       if (s.squareX == 0 || s.squareX >= kScreenWidth - 40) s.velocityX = -s.velocityX;
@@ -141,11 +136,6 @@ struct ToyGameThreads {
     if (stateBlock <= 0 || worldBlock <= 0) fail("the toy game cannot get its memory");
     game.state_ = platform::pointerToAddress(sceKernelGetBlockHeadAddr(stateBlock));
     game.world_ = platform::pointerToAddress(sceKernelGetBlockHeadAddr(worldBlock));
-    if (console.config().modelNumber != 0) {
-      const SceUID extra =
-          sceKernelAllocPartitionMemory(kExtraPartition, "toy_game_extra", platform::kPlaceLow, kExtraBytes, nullptr);
-      if (extra > 0) game.extra_ = platform::pointerToAddress(sceKernelGetBlockHeadAddr(extra));
-    }
     GameState s{};
     s.magic = kStateMagic;
     s.seed = 0x12345678;
@@ -198,7 +188,6 @@ u64 ToyGame::stateDigest() const {
   if (state_ == 0) return 0;
   u64 hash = digest(console_.memory().bytes(state_, sizeof(GameState)), sizeof(GameState));
   hash = digest(console_.memory().bytes(world_, kWorldBytes), kWorldBytes, hash);
-  if (extra_ != 0) hash = digest(console_.memory().bytes(extra_, kExtraBytes), kExtraBytes, hash);
   return hash;
 }
 

@@ -1,7 +1,6 @@
 // The game that runs while states are taken: a small user-mode program whose
-// whole state lies in main memory (and, on later models, in the top of the
-// upper memory), so that a restore of memory brings it back to the saved
-// moment exactly. Each frame it advances its counter, stirs a megabyte of its
+// whole state lies in its user-partition blocks, as a game's does, so that a
+// restore of memory brings it back to the saved moment exactly. Each frame it advances its counter, stirs a megabyte of its
 // "world", and draws a picture made only from that state into one of two
 // frame buffers, which it then shows.
 #pragma once
@@ -25,7 +24,6 @@ class ToyGame {
   u32 frameCounter() const;
   ConsoleAddress stateAddress() const { return state_; }
   ConsoleAddress worldAddress() const { return world_; }
-  ConsoleAddress extraAddress() const { return extra_; }
   u32 worldBytes() const;
   // The frame buffer the game showed last, as it set it.
   ConsoleAddress shownFrameBuffer() const;
@@ -42,7 +40,6 @@ class ToyGame {
   bool started_ = false;
   ConsoleAddress state_ = 0;
   ConsoleAddress world_ = 0;
-  ConsoleAddress extra_ = 0;
 };
 
 }  // namespace model

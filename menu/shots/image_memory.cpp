@@ -9,7 +9,8 @@ namespace {
 
 // Every image block carries this name, as the kernel lists it.
 constexpr char kShotBlockName[] = "shot_blk";
-// Partition 8, the top of the upper memory, exists on every model but the first.
+// Partition 8, 4 MiB of the upper memory below its top, exists on every model
+// but the first.
 constexpr SceUID kExtraPartition = 8;
 // Partition 1, the kernel's own.
 constexpr SceUID kKernelPartition = 1;

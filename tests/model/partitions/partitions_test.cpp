@@ -67,7 +67,9 @@ TEST_F(Partitions, EachPartitionLiesWhereTheLayoutSays) {
   const Case cases[] = {
       {model::kPartitionKernel, layout::kKernelPartition, layout::kKernelPartitionSize},
       {model::kPartitionUser, layout::kUserPartition, layout::kUserPartitionSize},
+      {model::kPartitionExtraKernel2, layout::kExtraKernel2Partition, layout::kExtraKernel2PartitionSize},
       {model::kPartitionExtra, layout::kExtraPartition, layout::kExtraPartitionSize},
+      {model::kPartitionExtraVshell, layout::kExtraVshellPartition, layout::kExtraVshellPartitionSize},
   };
   for (const Case& c : cases) {
     const SceUID low = sceKernelAllocPartitionMemory(c.partition, "low", platform::kPlaceLow, 1, nullptr);
@@ -85,16 +87,28 @@ TEST_F(Partitions, EachPartitionLiesWhereTheLayoutSays) {
   }
 }
 
-TEST(PartitionsOnModels, PartitionEightExistsOnlyOnLaterModels) {
-  {
-    model::Console first(configFor(0));
-    EXPECT_FALSE(first.partitions().hasPartition(8));
-    EXPECT_EQ(sceKernelAllocPartitionMemory(8, "shot_blk", 0, 1024, nullptr), error::kIllegalPartition);
-    EXPECT_GT(sceKernelAllocPartitionMemory(1, "shot_blk", 0, 1024, nullptr), 0);
+TEST(PartitionsOnModels, TheUpperMemoryPartitionsExistOnlyOnLaterModels) {
+  for (const SceUID upper : {model::kPartitionExtraKernel2, model::kPartitionExtra, model::kPartitionExtraVshell}) {
+    {
+      model::Console first(configFor(0));
+      EXPECT_FALSE(first.partitions().hasPartition(upper));
+      EXPECT_EQ(sceKernelAllocPartitionMemory(upper, "shot_blk", 0, 1024, nullptr), error::kIllegalPartition);
+      EXPECT_GT(sceKernelAllocPartitionMemory(1, "shot_blk", 0, 1024, nullptr), 0);
+    }
+    model::Console later(configFor(1));
+    EXPECT_TRUE(later.partitions().hasPartition(upper));
+    EXPECT_GT(sceKernelAllocPartitionMemory(upper, "shot_blk", 0, 1024, nullptr), 0);
   }
-  model::Console later(configFor(1));
-  EXPECT_TRUE(later.partitions().hasPartition(8));
-  EXPECT_GT(sceKernelAllocPartitionMemory(8, "shot_blk", 0, 1024, nullptr), 0);
+}
+
+// Partition 5 is the volatile memory: lent whole under its lock, never carved.
+TEST_F(Partitions, TheVolatilePartitionIsNeverCarvedIntoBlocks) {
+  EXPECT_TRUE(partitions().hasPartition(model::kPartitionVolatile));
+  EXPECT_EQ(partitions().freeBytes(model::kPartitionVolatile), 0u);
+  for (const s32 placement : {platform::kPlaceLow, platform::kPlaceHigh}) {
+    EXPECT_EQ(sceKernelAllocPartitionMemory(model::kPartitionVolatile, "shot_blk", placement, 256, nullptr),
+              error::kNoMemory);
+  }
 }
 
 TEST_F(Partitions, FreeingGivesTheRangeBackAndForgetsTheId) {
@@ -146,7 +160,7 @@ TEST_F(Partitions, PlacementAtAnAddress) {
 }
 
 TEST_F(Partitions, BadRequestsAreRefused) {
-  EXPECT_EQ(sceKernelAllocPartitionMemory(5, "x", 0, 16, nullptr), error::kIllegalPartition);
+  EXPECT_EQ(sceKernelAllocPartitionMemory(6, "x", 0, 16, nullptr), error::kIllegalPartition);
   EXPECT_EQ(sceKernelAllocPartitionMemory(1, nullptr, 0, 16, nullptr), error::kIllegalArgument);
   EXPECT_EQ(sceKernelAllocPartitionMemory(1, "x", 0, 0, nullptr), error::kIllegalArgument);
   EXPECT_EQ(sceKernelAllocPartitionMemory(1, "x", 3, 16, nullptr), error::kIllegalPlacement);

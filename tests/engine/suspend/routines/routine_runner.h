@@ -35,7 +35,7 @@ inline constexpr u32 kRecordAddress = 0x04100000;
 inline constexpr u32 kSavedReturn = 0x88012344;
 
 // What the memory-filling helpers write: the memory the model leaves to
-// modules and games (volatile memory, the user partition, partition 8). The
+// modules and games (volatile memory, the user partition, partition 11). The
 // model's own kernel data stays as it is; it is captured and restored too.
 struct FilledRange {
   u32 address;
@@ -44,7 +44,7 @@ struct FilledRange {
 inline constexpr FilledRange kFilledRanges[] = {
     {model::layout::kVolatileMemory, model::layout::kVolatileMemorySize},
     {model::layout::kUserPartition, model::layout::kUserPartitionSize},
-    {model::layout::kExtraPartition, model::layout::kExtraPartitionSize},
+    {model::layout::kExtraVshellPartition, model::layout::kExtraVshellPartitionSize},
 };
 
 struct Continuation {
