@@ -3,7 +3,7 @@
 // left alone.
 #include "engine/engine_state.h"
 #include "engine/state_files.h"
-#include "engine/suspend/block_codec.h"
+#include "engine/state_image_check.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
@@ -39,19 +39,16 @@ s32 checkStateFileBeforeLoad(const char* path) {
   const s32 got = sceIoRead(fd, &header, sizeof header);
   sceIoClose(fd);
   if (got != static_cast<s32>(sizeof header)) return kStateFileDamaged;
-  if (checkImageHeader(header, static_cast<u32>(stat.size)) != ImageProblem::kNone) return kStateFileDamaged;
+  if (checkStateHeader(header, static_cast<u32>(stat.size), engineState().hookContinuation) != ImageProblem::kNone) {
+    return kStateFileDamaged;
+  }
   return 0;
 }
 
 bool imageReadIsLoadable(s32 bytesRead) {
   if (bytesRead <= 0) return false;
-  const auto* header = platform::toPointer<const StateImage>(kSnapshotArea);
-  if (checkImageHeader(*header, static_cast<u32>(bytesRead)) != ImageProblem::kNone) return false;
   const u8* image = platform::toPointer<const u8>(kSnapshotArea);
-  return codec::fastlz_validate(image + header->block1Offset, static_cast<int>(header->block1Length),
-                                static_cast<int>(kBlock1SourceBytes)) &&
-         codec::fastlz_validate(image + header->block2Offset, static_cast<int>(header->block2Length),
-                                static_cast<int>(kBlock2SourceBytes));
+  return checkStateImage(image, static_cast<u32>(bytesRead), engineState().hookContinuation) == ImageProblem::kNone;
 }
 
 }  // namespace ambervale

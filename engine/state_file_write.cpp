@@ -3,6 +3,7 @@
 // first, and only a complete one takes the slot's name.
 #include "engine/engine_state.h"
 #include "engine/state_files.h"
+#include "engine/state_checksum.h"
 #include "engine/state_image.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
@@ -34,6 +35,8 @@ void writeImageToStateFile() {
   const auto* header = platform::toPointer<const StateImage>(kSnapshotArea);
   const u32 length = imageLength(*header);
   if (length == 0) return;
+  // Last of all the header's words: it covers every other one.
+  stampChecksum(*platform::toPointer<StateImage>(kSnapshotArea));
 
   sceIoRemove(state.previousPath);  // left over from an interrupted save
   if (!writeWhole(state.pendingPath, header, length)) {

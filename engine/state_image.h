@@ -53,7 +53,22 @@ constexpr u32 block2CapacityFor(u32 block2Offset) {
   return block2Offset < kSnapshotAreaBytes ? kSnapshotAreaBytes - block2Offset : 0;
 }
 
-// Why a header is refused, in the order the rules are tested.
+// The sizes a check holds an image to: the console's, or smaller ones a test
+// or fuzz target builds images of. Every rule scales with them.
+struct ImageGeometry {
+  u32 block1SourceBytes;
+  u32 block2SourceBytes;
+  u32 readLimit;
+
+  constexpr u32 maxBlock1Length() const { return static_cast<u32>(codec::fastlz_bound(static_cast<int>(block1SourceBytes))); }
+  constexpr u32 maxBlock2Length() const { return static_cast<u32>(codec::fastlz_bound(static_cast<int>(block2SourceBytes))); }
+};
+inline constexpr ImageGeometry kConsoleGeometry{kBlock1SourceBytes, kBlock2SourceBytes, kStateFileReadLimit};
+static_assert(kConsoleGeometry.maxBlock1Length() == kMaxBlock1Length);
+
+// Why an image is refused, in the order the rules are tested: the header's
+// structure (checkImageHeader), then its checksum record and saved words
+// (checkStateHeader), then the blocks (checkStateImage).
 enum class ImageProblem : u32 {
   kNone = 0,
   kShortFile,          // fewer bytes than a header
@@ -64,13 +79,24 @@ enum class ImageProblem : u32 {
   kBadBlock2Length,    // 0, or longer than 4 MiB can compress to
   kTooLongToLoad,      // the file is longer than one load reads
   kLengthMismatch,     // the file is not block2Offset + block2Length long
+  kBrokenChecksumRecord,  // neither all zeros nor a version-1 record
+  kHeaderChecksum,     // the header's CRC does not match
+  kBadSavedArgument,   // not a word-aligned record inside kernel memory
+  kBadSavedReturn,     // not a word-aligned address inside kernel memory
+  kBadContinuation,    // not where this engine's hooked function goes on
+  kBlock1Checksum,     // block 1's CRC does not match
+  kBlock2Checksum,
+  kBadBlock1,          // block 1 does not expand to exactly its range
+  kBadBlock2,
 };
 
-// The one test of a header against the length of the file (or of the bytes
-// read) that holds it. It says nothing about the blocks' contents: expanding
-// or validating them is the caller's next step. The marker is not tested: the
-// restore overwrites it and no file is written with another value.
-constexpr ImageProblem checkImageHeader(const StateImage& header, u32 fileLength) {
+// The one test of a header's structure against the length of the file (or of
+// the bytes read) that holds it. It says nothing about the blocks' contents,
+// nor about the checksum record and the saved words (checkStateHeader). The
+// marker is not tested: the restore overwrites it and no file is written with
+// another value.
+constexpr ImageProblem checkImageHeader(const StateImage& header, u32 fileLength,
+                                        const ImageGeometry& geometry = kConsoleGeometry) {
   if (fileLength < sizeof(StateImage)) {
     return ImageProblem::kShortFile;
   }
@@ -80,17 +106,17 @@ constexpr ImageProblem checkImageHeader(const StateImage& header, u32 fileLength
   if (header.block1Offset != suspend::kBlock1Offset) {
     return ImageProblem::kBadBlock1Offset;
   }
-  if (header.block1Length == 0 || header.block1Length > kMaxBlock1Length) {
+  if (header.block1Length == 0 || header.block1Length > geometry.maxBlock1Length()) {
     return ImageProblem::kBadBlock1Length;
   }
   // Both lengths are bounded from here on, so no sum below can wrap.
   if (header.block2Offset != suspend::block2OffsetFor(header.block1Length)) {
     return ImageProblem::kBadBlock2Offset;
   }
-  if (header.block2Length == 0 || header.block2Length > kMaxBlock2Length) {
+  if (header.block2Length == 0 || header.block2Length > geometry.maxBlock2Length()) {
     return ImageProblem::kBadBlock2Length;
   }
-  if (fileLength > kStateFileReadLimit) {
+  if (fileLength > geometry.readLimit) {
     return ImageProblem::kTooLongToLoad;
   }
   if (header.block2Offset + header.block2Length != fileLength) {
@@ -111,6 +137,15 @@ constexpr const char* describeImageProblem(ImageProblem problem) {
     case ImageProblem::kBadBlock2Length: return "block 2 length is 0 or beyond what 4 MiB compresses to";
     case ImageProblem::kTooLongToLoad: return "longer than the 0x01800000 bytes a load reads";
     case ImageProblem::kLengthMismatch: return "file length is not block2Offset + block2Length";
+    case ImageProblem::kBrokenChecksumRecord: return "checksum record damaged (neither empty nor a version 1 record)";
+    case ImageProblem::kHeaderChecksum: return "header checksum does not match: the header is damaged";
+    case ImageProblem::kBadSavedArgument: return "saved argument is not a word-aligned record in kernel memory";
+    case ImageProblem::kBadSavedReturn: return "saved return address is not word-aligned in kernel memory";
+    case ImageProblem::kBadContinuation: return "saved continuation is not this engine's: taken on another system";
+    case ImageProblem::kBlock1Checksum: return "block 1 checksum does not match: block 1 is damaged";
+    case ImageProblem::kBlock2Checksum: return "block 2 checksum does not match: block 2 is damaged";
+    case ImageProblem::kBadBlock1: return "block 1 is corrupt: it does not expand to exactly its 32 MiB";
+    case ImageProblem::kBadBlock2: return "block 2 is corrupt: it does not expand to exactly its 4 MiB";
   }
   return "unknown problem";
 }

@@ -13,7 +13,10 @@
 //   0x20 savedReturn     } address it goes on at, stored by the save
 //   0x24 savedContinuation } trampoline before the routine runs
 //   0x28 savedRecord   the 0x58 bytes savedArgument points to
-//   0x80 (zeros)       0x80 bytes no reader looks at
+//   0x80 checksum      the checksum record (8 words): 'AVCK', its version,
+//                      CRCs of the header and of each block; zeros in a
+//                      file written before checksums
+//   0xa0 origin        the origin record (24 words): where the image was taken
 //   0x100 block 1 ... zeros up to block2Offset ... block 2
 #pragma once
 #include "engine/suspend/routine_window.h"
@@ -51,6 +54,16 @@ constexpr u32 block2OffsetFor(u32 block1Length) {
 static_assert(block2OffsetFor(0x1234) == 0x1340);
 static_assert(block2OffsetFor(0x1230) == 0x1340);
 
+// The header's last 0x80 bytes hold two records the engine fills just before
+// the file is written; the snapshot leaves them zero. A file without them
+// (all zeros) is one written before they existed.
+inline constexpr u32 kChecksumRecordOffset = 0x80;
+inline constexpr u32 kChecksumRecordWords = 8;
+inline constexpr u32 kOriginRecordOffset = 0xa0;
+inline constexpr u32 kOriginRecordWords = 24;
+static_assert(kChecksumRecordOffset + kChecksumRecordWords * 4 == kOriginRecordOffset);
+static_assert(kOriginRecordOffset + kOriginRecordWords * 4 == kHeaderBytes);
+
 struct ImageHeader {
   u32 magicA;
   u32 magicB;
@@ -63,7 +76,8 @@ struct ImageHeader {
   u32 savedReturn;
   u32 savedContinuation;
   u32 savedRecord[kSavedRecordWords];
-  u32 unused[(kHeaderBytes - 0x80) / 4];
+  u32 checksum[kChecksumRecordWords];
+  u32 origin[kOriginRecordWords];
 };
 static_assert(sizeof(ImageHeader) == kHeaderBytes);
 static_assert(__builtin_offsetof(ImageHeader, marker) == 0x08);
@@ -73,6 +87,7 @@ static_assert(__builtin_offsetof(ImageHeader, savedArgument) == IMAGE_SAVED_ARGU
 static_assert(__builtin_offsetof(ImageHeader, savedReturn) == IMAGE_SAVED_RETURN);
 static_assert(__builtin_offsetof(ImageHeader, savedContinuation) == IMAGE_SAVED_CONTINUATION);
 static_assert(__builtin_offsetof(ImageHeader, savedRecord) == 0x28);
-static_assert(__builtin_offsetof(ImageHeader, unused) == 0x80);
+static_assert(__builtin_offsetof(ImageHeader, checksum) == kChecksumRecordOffset);
+static_assert(__builtin_offsetof(ImageHeader, origin) == kOriginRecordOffset);
 
 }  // namespace ambervale::suspend

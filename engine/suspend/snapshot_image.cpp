@@ -46,7 +46,12 @@ bool buildStateImage(const ImageMemory& memory) {
   header->block1Length = 0;
   header->block2Offset = 0;
   header->block2Length = 0;
-  for (u32& word : header->unused) {
+  // The engine fills both records after the resume; until then they must
+  // not carry an earlier image's.
+  for (u32& word : header->checksum) {
+    word = 0;
+  }
+  for (u32& word : header->origin) {
     word = 0;
   }
 

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/state_checksum.h"
+#include "engine/state_image_check.h"
 #include "engine/suspend/block_codec.h"
 
 namespace amberstate {
@@ -95,12 +97,8 @@ std::string writeFile(const fs::path& path, const Bytes& bytes) {
   return {};
 }
 
-std::string blockProblem(const Bytes& file, std::uint32_t offset, std::uint32_t length, std::uint32_t expanded,
-                         const char* name) {
-  if (!codec::fastlz_validate(file.data() + offset, static_cast<int>(length), static_cast<int>(expanded))) {
-    return std::string(name) + " is corrupt: it does not expand to exactly " + hex(expanded) + " bytes";
-  }
-  return {};
+std::string problemText(ImageProblem problem) {
+  return problem == ImageProblem::kNone ? std::string() : ambervale::describeImageProblem(problem);
 }
 
 // Parses a byte count: decimal or 0x-prefixed hexadecimal, 1 up to the limit.
@@ -225,7 +223,20 @@ int commandExtract(const std::string& path, const std::string& directory, std::o
 }
 
 int commandPack(const std::string& mainPath, const std::string& upperPath, const std::string& outPath,
-                std::ostream& out, std::ostream& err) {
+                const std::string* fromPath, std::ostream& out, std::ostream& err) {
+  StateImage context{};
+  if (fromPath != nullptr) {
+    Bytes from;
+    std::uint64_t length = 0;
+    if (std::string error = readFile(*fromPath, sizeof(StateImage), from, length); !error.empty()) {
+      return fail(err, error);
+    }
+    if (ambervale::checkImageHeader(headerOf(from), static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                                        length, ambervale::kStateFileReadLimit))) != ImageProblem::kNone) {
+      return fail(err, *fromPath + ": not a state file to take the saved context from");
+    }
+    context = headerOf(from);
+  }
   Dumps dumps;
   const std::pair<const std::string*, Bytes*> inputs[] = {{&mainPath, &dumps.main}, {&upperPath, &dumps.upper}};
   const std::uint32_t expected[] = {ambervale::kBlock1SourceBytes, ambervale::kBlock2SourceBytes};
@@ -240,7 +251,7 @@ int commandPack(const std::string& mainPath, const std::string& upperPath, const
     }
   }
   Bytes file;
-  if (std::string problem = packImage(dumps, file); !problem.empty()) {
+  if (std::string problem = packImage(dumps, file, fromPath != nullptr ? &context : nullptr); !problem.empty()) {
     return fail(err, problem);
   }
   if (std::string problem = writeFile(outPath, file); !problem.empty()) {
@@ -296,21 +307,12 @@ int commandExpand(const std::string& inPath, const std::string& outPath, const s
 
 }  // namespace
 
-std::string verifyImage(const Bytes& file) {
+std::string verifyImage(const Bytes& file, std::uint32_t continuation) {
   if (file.size() > ambervale::kStateFileReadLimit) {
     return ambervale::describeImageProblem(ImageProblem::kTooLongToLoad);
   }
-  const StateImage header = headerOf(file);
-  const ImageProblem problem = ambervale::checkImageHeader(header, static_cast<std::uint32_t>(file.size()));
-  if (problem != ImageProblem::kNone) {
-    return ambervale::describeImageProblem(problem);
-  }
-  if (std::string bad = blockProblem(file, header.block1Offset, header.block1Length, ambervale::kBlock1SourceBytes,
-                                     "block 1");
-      !bad.empty()) {
-    return bad;
-  }
-  return blockProblem(file, header.block2Offset, header.block2Length, ambervale::kBlock2SourceBytes, "block 2");
+  return problemText(
+      ambervale::checkStateImage(file.data(), static_cast<std::uint32_t>(file.size()), continuation));
 }
 
 std::string expandImage(const Bytes& file, Dumps& dumps) {
@@ -327,7 +329,7 @@ std::string expandImage(const Bytes& file, Dumps& dumps) {
   return {};
 }
 
-std::string packImage(const Dumps& dumps, Bytes& file) {
+std::string packImage(const Dumps& dumps, Bytes& file, const StateImage* context) {
   if (dumps.main.size() != ambervale::kBlock1SourceBytes) {
     return "wrong dump size: main memory is " + std::to_string(dumps.main.size()) + " bytes, not " +
            std::to_string(ambervale::kBlock1SourceBytes);
@@ -360,6 +362,10 @@ std::string packImage(const Dumps& dumps, Bytes& file) {
     return "the image would outgrow the snapshot area";
   }
   StateImage header{};
+  if (context != nullptr) {
+    header = *context;
+    for (std::uint32_t& w : header.checksum) w = 0;
+  }
   header.magicA = ambervale::suspend::kMagicA;
   header.magicB = ambervale::suspend::kMagicB;
   header.marker = ambervale::suspend::kMarkerSnapshot;
@@ -374,6 +380,7 @@ std::string packImage(const Dumps& dumps, Bytes& file) {
            std::to_string(ambervale::kStateFileReadLimit) + " bytes a load reads";
   }
   area.resize(static_cast<std::size_t>(length));
+  ambervale::stampChecksum(*reinterpret_cast<StateImage*>(area.data()));
   file = std::move(area);
   return {};
 }
@@ -389,7 +396,9 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     if (command == "info" && count == 2) return commandInfo(arguments[1], out, err);
     if (command == "verify" && count == 2) return commandVerify(arguments[1], out, err);
     if (command == "extract" && count == 3) return commandExtract(arguments[1], arguments[2], out, err);
-    if (command == "pack" && count == 4) return commandPack(arguments[1], arguments[2], arguments[3], out, err);
+    if (command == "pack" && (count == 4 || count == 5)) {
+      return commandPack(arguments[1], arguments[2], arguments[3], count == 5 ? &arguments[4] : nullptr, out, err);
+    }
     if (command == "compress" && count == 3) return commandCompress(arguments[1], arguments[2], out, err);
     if (command == "expand" && count == 4) {
       return commandExpand(arguments[1], arguments[2], arguments[3], out, err);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/state_image.h"
+#include "engine/state_image_check.h"
 
 namespace amberstate {
 
@@ -22,15 +23,18 @@ struct Dumps {
 // Each returns an empty string on success, otherwise the one line saying what
 // is wrong.
 
-// The whole-file rule a load applies: header rules, file length, and both
-// blocks expand to exactly their ranges.
-std::string verifyImage(const Bytes& file);
+// The whole-file rule a load applies: header rules, file length, checksum,
+// saved words (the continuation exactly when one is given) and both blocks
+// expand to exactly their ranges.
+std::string verifyImage(const Bytes& file, std::uint32_t continuation = ambervale::kAnyContinuation);
 // verifyImage, then both blocks expanded.
 std::string expandImage(const Bytes& file, Dumps& dumps);
-// A state file from two dumps, as the snapshot builds it (zeros where the
-// snapshot leaves bytes nobody reads, and in the saved context words). Refused
-// when a dump has the wrong size or the image could not be loaded back.
-std::string packImage(const Dumps& dumps, Bytes& file);
+// A state file from two dumps, as the snapshot and the engine build it (zeros
+// where nobody reads), checksum stamped. The saved words, record and origin
+// come from `context` when given (the header of the file the dumps came
+// from), else they are zero and the file will not load. Refused when a dump
+// has the wrong size or the image could not be loaded back.
+std::string packImage(const Dumps& dumps, Bytes& file, const ambervale::StateImage* context = nullptr);
 // The header's fields, block sizes, ratio and verdict, one per line.
 std::string describeImage(const Bytes& file, std::uint64_t fileLength);
 

@@ -51,6 +51,11 @@ Bytes dump(std::size_t size, std::uint32_t seed) {
   return out;
 }
 
+// Saved words as a console's power service leaves them: all in kernel memory.
+constexpr std::uint32_t kSavedArgument = 0x880fe000;
+constexpr std::uint32_t kSavedReturn = 0x88012340;
+constexpr std::uint32_t kSavedContinuation = 0x88054328;
+
 struct Result {
   int code;
   std::string out;
@@ -67,7 +72,18 @@ class AmberstateTest : public ::testing::Test {
     upper_ = new Bytes(dump(ambervale::kBlock2SourceBytes, 2));
     writeBytes(directory_ / "main.bin", *main_);
     writeBytes(directory_ / "upper.bin", *upper_);
-    const Result packed = runTool({"pack", path("main.bin"), path("upper.bin"), path("state.bin")});
+    // Without a saved context the file cannot load; one taken from another
+    // file (here the first, given words as a console's) makes it whole.
+    const Result bare = runTool({"pack", path("main.bin"), path("upper.bin"), path("bare.bin")});
+    ASSERT_EQ(bare.code, 0) << bare.err;
+    Bytes context = readBytes(directory_ / "bare.bin");
+    setWord(context, 0x1c, kSavedArgument);
+    setWord(context, 0x20, kSavedReturn);
+    setWord(context, 0x24, kSavedContinuation);
+    setWord(context, 0x28, 0x1234);
+    writeBytes(directory_ / "context.bin", context);
+    const Result packed =
+        runTool({"pack", path("main.bin"), path("upper.bin"), path("state.bin"), path("context.bin")});
     ASSERT_EQ(packed.code, 0) << packed.err;
     state_ = new Bytes(readBytes(directory_ / "state.bin"));
   }
@@ -112,9 +128,16 @@ TEST_F(AmberstateTest, PackBuildsTheImageAsTheSnapshotDoes) {
   const std::uint32_t block2Offset = word(s, 0x14);
   EXPECT_EQ(block2Offset, (block1Length & ~0xfu) + 0x110);
   EXPECT_EQ(s.size(), block2Offset + word(s, 0x18));
-  // Zeros where nothing is read: the saved context, the 0x80 bytes at 0x80
-  // and the gap before block 2.
-  EXPECT_TRUE(std::all_of(s.begin() + 0x1c, s.begin() + 0x100, [](std::uint8_t b) { return b == 0; }));
+  // The saved context from the FROM file, its checksum record stamped, zeros
+  // where nothing is read: the rest of the record, the origin and the gap.
+  EXPECT_EQ(word(s, 0x1c), kSavedArgument);
+  EXPECT_EQ(word(s, 0x20), kSavedReturn);
+  EXPECT_EQ(word(s, 0x24), kSavedContinuation);
+  EXPECT_EQ(word(s, 0x28), 0x1234u);
+  EXPECT_EQ(word(s, 0x80), 0x4b435641u);  // "AVCK"
+  EXPECT_EQ(word(s, 0x84), 1u);
+  EXPECT_TRUE(std::all_of(s.begin() + 0x2c, s.begin() + 0x80, [](std::uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(s.begin() + 0x94, s.begin() + 0x100, [](std::uint8_t b) { return b == 0; }));
   EXPECT_TRUE(std::all_of(s.begin() + 0x100 + block1Length, s.begin() + block2Offset,
                           [](std::uint8_t b) { return b == 0; }));
   EXPECT_EQ(amberstate::verifyImage(s), "");
@@ -166,8 +189,8 @@ TEST_F(AmberstateTest, BadInputsAreRefusedWithOneLine) {
        "file length is not"},
       {"truncated file", [](Bytes& b) { b.pop_back(); }, "file length is not"},
       {"trailing byte", [](Bytes& b) { b.push_back(0); }, "file length is not"},
-      {"corrupt block 1", [](Bytes& b) { std::fill(b.begin() + 0x100, b.begin() + 0x180, 0xff); }, "block 1 is corrupt"},
-      {"corrupt block 2", [](Bytes& b) { std::fill(b.end() - 40, b.end(), 0xe0); }, "block 2 is corrupt"},
+      {"corrupt block 1", [](Bytes& b) { std::fill(b.begin() + 0x100, b.begin() + 0x180, 0xff); }, "block 1 checksum does not match"},
+      {"corrupt block 2", [](Bytes& b) { std::fill(b.end() - 40, b.end(), 0xe0); }, "block 2 checksum does not match"},
       {"longer than a load reads",
        [](Bytes& b) {
          // A header whose lengths describe a 0x01800110-byte file.
