@@ -14,9 +14,13 @@ int module_reboot_before(SceSize argumentSize, void* argument);
 int pspLsSaveState(int slot, int global);
 int pspLsLoadState(int slot, int global);
 int pspLsPeekButtons(platform::CtrlData* records, int count);
+// What became of the last save or load (engine/state_outcome.h): pending
+// while it is under way, then done or the reason it failed.
+int pspLsGetLastResult();
 
 // The save and load requests behind pspLsSaveState and pspLsLoadState (and
-// the shortcut buttons): negative when refused before anything was touched.
+// the shortcut buttons): negative (engine/state_outcome.h, or the power
+// service's refusal of the suspend) when refused at once.
 int requestSave(int slot, int global);
 int requestLoad(int slot, int global);
 
@@ -39,6 +43,8 @@ CodeAddress saveTrampolineAddress();
 CodeAddress restoreEntryAddress();
 
 void FlushCaches();
+// Puts the power service's own first two instructions back at the hook site.
+void restoreHookWords();
 void AssignFlash();
 void UnassignFlash();
 

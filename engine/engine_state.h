@@ -21,6 +21,11 @@ inline constexpr u32 kStatePathBytes = 128;
 inline constexpr u32 kLatchedUntilResume = 1;
 inline constexpr u32 kLatchedUntilRelease = 2;
 
+// requestKind values.
+inline constexpr u32 kRequestNone = 0;
+inline constexpr u32 kRequestSave = 1;
+inline constexpr u32 kRequestLoad = 2;
+
 // AlarmState values.
 inline constexpr s32 kAlarmIdle = 0;
 inline constexpr s32 kAlarmWanted = -1;  // set the wake alarm at the next suspend event
@@ -39,6 +44,14 @@ struct EngineState {
   u32 hooksInstalled;
   // The image read by the last load passed the checks; the load goes on.
   u32 loadImageAccepted;
+  // A requested suspend resumed without reaching the hooked function.
+  u32 routineMissed;
+  // Why the last read refused its file (engine/state_outcome.h).
+  s32 loadRefusal;
+  // The request under way (kRequestNone when none): who ends it, and how.
+  u32 requestKind;
+  // What pspLsGetLastResult reports (engine/state_outcome.h).
+  s32 lastResult;
 
   ConsoleAddress powerHookSite;
   u32 savedHookWords[2];
@@ -48,15 +61,13 @@ struct EngineState {
   char stateRoot[kStateRootBytes];
   char gameId[kGameIdBytes];
   char statePath[kStatePathBytes];
-  // The save is written to pendingPath first; the file it replaces is kept as
-  // previousPath until its successor is in place.
-  char pendingPath[kStatePathBytes];
-  char previousPath[kStatePathBytes];
 
   CodeAddress previousStartHandler;
   SceUID loadThread;
   SceUID semaController;
   SceUID secondarySema;
+  // "RequestSema": held by the one request under way (count 1 when none).
+  SceUID requestSema;
 
   platform::SysEventHandler eventHandler;
   char eventHandlerName[16];

@@ -1,9 +1,12 @@
-// The "InOutThread": reads a state file for a load, and after the resume that
-// follows a snapshot puts the hook words back and writes the image.
+// The "InOutThread": checks and reads a state file for a load, and after the
+// resume that follows a snapshot puts the hook words back and writes the
+// image. It also ends the request under way with its outcome.
 #include "engine/engine.h"
 #include "engine/engine_state.h"
+#include "engine/request_slot.h"
 #include "engine/state_files.h"
 #include "engine/state_image.h"
+#include "engine/state_outcome.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 
@@ -16,6 +19,12 @@ constexpr s32 kWritePriority = 4;
 constexpr u32 kWriteDelayMicroseconds = 600000;
 
 void readStateFile(EngineState& state) {
+  state.loadImageAccepted = 0;
+  const s32 check = checkStateFileBeforeLoad(state.statePath);
+  if (check < 0) {
+    state.loadRefusal = check;
+    return;
+  }
   s32 bytesRead = -1;
   const SceUID fd = sceIoOpen(state.statePath, platform::kIoReadOnly, 0);
   if (fd > 0) {
@@ -23,17 +32,18 @@ void readStateFile(EngineState& state) {
     sceIoClose(fd);
   }
   state.loadImageAccepted = imageReadIsLoadable(bytesRead) ? 1 : 0;
+  state.loadRefusal = kOutcomeDamagedStateFile;
 }
 
-void writeAfterSnapshot() {
+s32 writeAfterSnapshot() {
   const auto* header = platform::toPointer<const StateImage>(kSnapshotArea);
-  if (header->magicA == suspend::kMagicA && header->magicB == suspend::kMagicB) {
-    const SceUID self = sceKernelGetThreadId();
-    sceKernelChangeThreadPriority(self, kWritePriority);
-    sceKernelDelayThread(kWriteDelayMicroseconds);
-    writeImageToStateFile();
-    sceKernelChangeThreadPriority(self, kNormalPriority);
-  }
+  if (header->magicA != suspend::kMagicA || header->magicB != suspend::kMagicB) return kOutcomeWriteFailed;
+  const SceUID self = sceKernelGetThreadId();
+  sceKernelChangeThreadPriority(self, kWritePriority);
+  sceKernelDelayThread(kWriteDelayMicroseconds);
+  const s32 outcome = writeImageToStateFile();
+  sceKernelChangeThreadPriority(self, kNormalPriority);
+  return outcome;
 }
 
 }  // namespace
@@ -48,15 +58,26 @@ int inOutThread(SceSize, void*) {
       sceKernelSignalSema(state.secondarySema, 1);
       continue;
     }
-    u32* hook = platform::toPointer<u32>(state.powerHookSite);
-    hook[0] = state.savedHookWords[0];
-    hook[1] = state.savedHookWords[1];
-    FlushCaches();
-    if (state.savePending) {
-      writeAfterSnapshot();
+    restoreHookWords();
+    if (state.routineMissed) {
+      // The suspend we asked for went by without reaching the hook.
+      state.routineMissed = 0;
       state.savePending = 0;
+      finishRequest(kOutcomeSuspendRefused);
+    } else if (state.savePending) {
+      const s32 outcome = writeAfterSnapshot();
+      state.savePending = 0;
+      finishRequest(outcome);
+    } else {
+      // A restore has just happened: the memory it brought back still holds
+      // the save under way when its image was taken, and that save's image is
+      // the state file it came from.
+      finishRequest(kOutcomeDone);
     }
-    if (!state.shuttingDown) sceRtcSetAlarmTick(nullptr);
+    if (!state.shuttingDown) {
+      sceRtcSetAlarmTick(nullptr);
+      state.alarmState = kAlarmIdle;
+    }
   }
   return sceKernelExitDeleteThread(0);
 }

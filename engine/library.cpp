@@ -33,20 +33,16 @@ int pspLsPeekButtons(platform::CtrlData* records, int count) {
   if (state.shortcutLatch) return result;
   const int global = (buttons & platform::kButtonSelect) ? 1 : 0;
   const int slot = ButtonsToSlot(buttons);
-  int requested = 0;
-  if (buttons & platform::kButtonRTrigger) {
-    if (slot < 0) return result;
-    requested = requestSave(slot, global);
-  } else if (buttons & platform::kButtonLTrigger) {
-    if (slot < 0) return result;
-    requested = requestLoad(slot, global);
-  } else {
-    return result;
-  }
+  if ((buttons & kTriggers) == 0 || slot < 0) return result;
+  // Latched before the request: a load refused on the engine's own thread may
+  // end before this returns, and lets the latch go when it does.
+  state.shortcutLatch = kLatchedUntilResume;
+  const int requested =
+      (buttons & platform::kButtonRTrigger) ? requestSave(slot, global) : requestLoad(slot, global);
   records[0].buttons &= kShortcutButtonsKept;
-  // A refused request (no such state file) brings no resume to clear the
-  // latch, so it holds only while the buttons stay down.
-  state.shortcutLatch = requested < 0 ? kLatchedUntilRelease : kLatchedUntilResume;
+  // A refused request brings no resume to clear the latch, so it holds only
+  // while the buttons stay down.
+  if (requested < 0) state.shortcutLatch = kLatchedUntilRelease;
   return result;
 }
 

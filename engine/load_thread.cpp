@@ -1,7 +1,9 @@
-// The "load_thread": carries a load request through the read of the state
-// file to the suspend that restores it.
+// The "load_thread": carries a load request through the check and read of the
+// state file to the suspend that restores it.
 #include "engine/engine.h"
 #include "engine/engine_state.h"
+#include "engine/request_slot.h"
+#include "engine/state_outcome.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/mips.h"
@@ -17,18 +19,13 @@ int loadThread(SceSize, void*) {
     sceKernelSleepThread();
     if (state.shuttingDown) break;
     state.loadImageAccepted = 0;
+    state.loadRefusal = kOutcomeDamagedStateFile;
     state.loadPending = 1;
     sceKernelSignalSema(state.semaController, 1);
     sceKernelWaitSema(state.secondarySema, 1, nullptr);
     if (!state.loadImageAccepted) {
-      // Never expand a file that failed its checks: an earlier load whose
-      // suspend was refused must not restore these bytes either.
-      u32* site = platform::toPointer<u32>(state.powerHookSite);
-      if (site[0] == platform::mips::jumpTo(restoreEntryAddress())) {
-        site[0] = state.savedHookWords[0];
-        site[1] = state.savedHookWords[1];
-        FlushCaches();
-      }
+      // Never expand a file that failed its checks.
+      finishRequest(state.loadRefusal);
       continue;
     }
 
@@ -37,7 +34,13 @@ int loadThread(SceSize, void*) {
     hook[1] = platform::mips::kNop;
     FlushCaches();
     state.alarmState = kAlarmWanted;
-    scePowerRequestSuspend();
+    if (scePowerRequestSuspend() < 0) {
+      // Left armed, the player's own next suspend would restore this image
+      // long after the request was given up.
+      state.alarmState = kAlarmIdle;
+      restoreHookWords();
+      finishRequest(kOutcomeSuspendRefused);
+    }
   }
   return sceKernelExitDeleteThread(0);
 }

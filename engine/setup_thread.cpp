@@ -30,18 +30,27 @@ constexpr s32 kLoadThreadStack = 4096;
 // Events 0x401 and 0x400000 both lie in this group mask.
 constexpr u32 kEventMask = 0x00ffff00;
 
-void copyStateRoot(EngineState& state, const void* argument, SceSize argumentSize) {
+// StateRoot := the argument's text up to its last '/'. False, and StateRoot
+// left empty, when that does not fit: a cut root would name another folder.
+bool copyStateRoot(EngineState& state, const void* argument, SceSize argumentSize) {
   state.stateRoot[0] = 0;
-  if (argument == nullptr || argumentSize == 0) return;
+  if (argument == nullptr || argumentSize == 0) return true;
   const char* text = static_cast<const char*>(argument);
   u32 length = 0;
-  while (length < argumentSize && length + 1 < kStateRootBytes && text[length] != 0) {
-    state.stateRoot[length] = text[length];
+  u32 lastSlash = 0;
+  bool slashSeen = false;
+  while (length < argumentSize && text[length] != 0) {
+    if (text[length] == '/') {
+      lastSlash = length;
+      slashSeen = true;
+    }
     ++length;
   }
-  state.stateRoot[length] = 0;
-  char* slash = strrchr(state.stateRoot, '/');
-  if (slash != nullptr) *slash = 0;
+  const u32 rootLength = slashSeen ? lastSlash : length;
+  if (rootLength + 1 > kStateRootBytes) return false;
+  memcpy(state.stateRoot, text, rootLength);
+  state.stateRoot[rootLength] = 0;
+  return true;
 }
 
 void writeJump(ConsoleAddress site, CodeAddress target) {
@@ -60,7 +69,9 @@ int setupThread(SceSize argumentSize, void* argument) {
 
   while (sceKernelFindModuleByName(kImposeDriver) == nullptr) sceKernelDelayThread(kImposePollMicroseconds);
 
-  copyStateRoot(state, argument, argumentSize);
+  // With a root that does not fit the engine stays idle: every request is
+  // refused as not ready.
+  if (!copyStateRoot(state, argument, argumentSize)) return sceKernelExitDeleteThread(0);
 
   state.controllerStub = FindImportStub(kControllerService, kControllerLibrary, kNidCtrlPeekBufferPositive,
                                         kImposeDriver, kControllerDriverLibrary);
@@ -79,6 +90,8 @@ int setupThread(SceSize argumentSize, void* argument) {
   if (state.semaController < 0) return sceKernelExitDeleteThread(0);
   state.secondarySema = sceKernelCreateSema("SecondarySema", 0, 0, 1, nullptr);
   if (state.secondarySema < 0) return sceKernelExitDeleteThread(0);
+  state.requestSema = sceKernelCreateSema("RequestSema", 0, 1, 1, nullptr);
+  if (state.requestSema < 0) return sceKernelExitDeleteThread(0);
   sceKernelStartThread(inOut, 0, nullptr);
 
   state.loadThread = sceKernelCreateThread("load_thread", &loadThread, kEnginePriority, kLoadThreadStack, 0, nullptr);

@@ -4,6 +4,7 @@
 #include "engine/engine_state.h"
 #include "engine/state_files.h"
 #include "engine/state_image_check.h"
+#include "engine/state_outcome.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
@@ -11,10 +12,10 @@
 namespace ambervale {
 namespace {
 
-// Kernel-style results of a refused load, one per reason.
-constexpr s32 kNoStateFile = static_cast<s32>(0x80010002);    // no such file
-constexpr s32 kStateFileTooLong = static_cast<s32>(0x80010016);
-constexpr s32 kStateFileDamaged = static_cast<s32>(0x80020148);
+constexpr s32 kNoStateFile = kOutcomeNoStateFile;
+// Longer than one read can bring back: it cannot be this engine's.
+constexpr s32 kStateFileTooLong = kOutcomeDamagedStateFile;
+constexpr s32 kStateFileDamaged = kOutcomeDamagedStateFile;
 
 }  // namespace
 

@@ -1,16 +1,21 @@
-// Writing a state file so that a failed write (memory stick full or pulled out)
-// never costs the slot the state it held: the image goes to a file of its own
-// first, and only a complete one takes the slot's name.
+// Writing a state file so that a failed call or a power cut at any point never
+// costs the slot its state, and never pairs a state with another moment's
+// picture: the steps of engine/slot_recovery.h, each of which the recovery
+// can finish or undo from the files alone.
 #include "engine/engine_state.h"
+#include "engine/slot_recovery.h"
 #include "engine/state_files.h"
 #include "engine/state_checksum.h"
 #include "engine/state_image.h"
+#include "engine/state_outcome.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
 
 namespace ambervale {
 namespace {
+
+using slotfiles::SlotFile;
 
 constexpr s32 kCreateTruncateWrite = platform::kIoWriteOnly | platform::kIoCreate | platform::kIoTruncate;
 constexpr SceMode kFileMode = 0x1ff;
@@ -23,39 +28,43 @@ bool writeWhole(const char* path, const void* data, u32 length) {
   return written >= 0 && static_cast<u32>(written) == length && closed >= 0;
 }
 
-bool exists(const char* path) {
-  platform::IoStat stat;
-  return sceIoGetstat(path, &stat) >= 0;
+// Steps 2 to 4: true once the new state holds the slot's name.
+bool putNewStateInPlace(const char* statePath) {
+  const bool hadState = slotfiles::slotFileExists(statePath, SlotFile::kState);
+  const bool stepAside = hadState ? slotfiles::moveSlotFile(statePath, SlotFile::kState, SlotFile::kOldState)
+                                  : slotfiles::createEmptySlotFile(statePath, SlotFile::kOldState);
+  if (!stepAside) return false;
+  if (slotfiles::slotFileExists(statePath, SlotFile::kPicture) &&
+      !slotfiles::moveSlotFile(statePath, SlotFile::kPicture, SlotFile::kOldPicture)) {
+    return false;
+  }
+  return slotfiles::moveSlotFile(statePath, SlotFile::kNewState, SlotFile::kState);
 }
 
 }  // namespace
 
-void writeImageToStateFile() {
+s32 writeImageToStateFile() {
   EngineState& state = engineState();
+  const char* statePath = state.statePath;
   const auto* header = platform::toPointer<const StateImage>(kSnapshotArea);
   const u32 length = imageLength(*header);
-  if (length == 0) return;
+  char newState[slotfiles::kSlotPathBytes];
+  if (length == 0 || !slotfiles::slotFilePath(statePath, SlotFile::kNewState, newState)) {
+    slotfiles::recoverSlot(statePath, false);
+    return kOutcomeWriteFailed;
+  }
   // Last of all the header's words: it covers every other one.
   stampChecksum(*platform::toPointer<StateImage>(kSnapshotArea));
-
-  sceIoRemove(state.previousPath);  // left over from an interrupted save
-  if (!writeWhole(state.pendingPath, header, length)) {
-    sceIoRemove(state.pendingPath);
-    return;
+  // Leftovers of an earlier save of this slot that failed; the menu's
+  // picture of this save stays.
+  slotfiles::recoverSlot(statePath, true);
+  if (!writeWhole(newState, header, length) || !putNewStateInPlace(statePath)) {
+    slotfiles::recoverSlot(statePath, false);
+    return kOutcomeWriteFailed;
   }
-  // The memory stick's rename refuses an existing target: the old file steps
-  // aside first, and comes back if its successor cannot take its place.
-  const bool hadPrevious = exists(state.statePath);
-  if (hadPrevious && sceIoRename(state.statePath, state.previousPath) < 0) {
-    sceIoRemove(state.pendingPath);
-    return;
-  }
-  if (sceIoRename(state.pendingPath, state.statePath) < 0) {
-    if (hadPrevious) sceIoRename(state.previousPath, state.statePath);
-    sceIoRemove(state.pendingPath);
-    return;
-  }
-  if (hadPrevious) sceIoRemove(state.previousPath);
+  // Steps 5 to 7; a failure here leaves a point the next recovery finishes.
+  slotfiles::recoverSlot(statePath, false);
+  return kOutcomeDone;
 }
 
 }  // namespace ambervale

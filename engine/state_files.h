@@ -11,7 +11,8 @@ namespace ambervale {
 // lengths beyond what a load can read back).
 u32 imageLength(const StateImage& header);
 
-// Builds statePath (and the path the save is first written to) for a slot.
+// Builds statePath for a slot (the slot's other files differ only in their
+// extension, engine/slot_files.h).
 // False, and nothing changed, when a path would not fit its buffer.
 bool buildStatePath(int slot, int global);
 
@@ -19,8 +20,9 @@ bool buildStatePath(int slot, int global);
 // character that a path gives meaning to becomes '_'.
 void sanitizeGameId(char* gameId);
 
-// Checks a state file before a load is started: it exists, its length can be
-// read back whole and its header holds. Negative when refused.
+// Checks a state file before it is read for a load: it exists, its length can
+// be read back whole and its header holds. Negative (kOutcomeNoStateFile,
+// kOutcomeDamagedStateFile) when refused.
 s32 checkStateFileBeforeLoad(const char* path);
 
 // After the read: the image in the snapshot area, `bytesRead` long, is one the
@@ -28,8 +30,9 @@ s32 checkStateFileBeforeLoad(const char* path);
 // exactly their ranges).
 bool imageReadIsLoadable(s32 bytesRead);
 
-// Writes the image in the snapshot area to the state file. The old file is
-// replaced only by a complete successor.
-void writeImageToStateFile();
+// Writes the image in the snapshot area to the state file, with the picture
+// the menu left beside it (engine/slot_recovery.h). kOutcomeDone, or
+// kOutcomeWriteFailed when the slot kept its previous state and picture.
+s32 writeImageToStateFile();
 
 }  // namespace ambervale

@@ -1,5 +1,6 @@
 // The paths of a request's state file.
 #include "engine/engine_state.h"
+#include "engine/slot_files.h"
 #include "engine/state_files.h"
 #include "platform/sysclib.h"
 
@@ -9,11 +10,6 @@ namespace {
 // The global set is shared by every game.
 constexpr char kGlobalSetName[] = "globalstate";
 
-bool formatPath(char* out, const EngineState& state, const char* set, char slot, const char* suffix) {
-  const int length = snprintf(out, kStatePathBytes, "%s/SAVESTATE/%s_%c.%s", state.stateRoot, set, slot, suffix);
-  return length > 0 && static_cast<u32>(length) < kStatePathBytes;
-}
-
 bool isPathSeparatorOrDevice(char c) { return c == '/' || c == '\\' || c == ':'; }
 
 }  // namespace
@@ -22,16 +18,13 @@ bool buildStatePath(int slot, int global) {
   EngineState& state = engineState();
   const char* set = global ? kGlobalSetName : state.gameId;
   const char letter = static_cast<char>(slot & 0xff);
+  // Every other file of the slot differs only in its extension, so it fits
+  // wherever the state file does.
   char path[kStatePathBytes];
-  char pending[kStatePathBytes];
-  char previous[kStatePathBytes];
-  if (!formatPath(path, state, set, letter, "bin") || !formatPath(pending, state, set, letter, "new") ||
-      !formatPath(previous, state, set, letter, "old")) {
-    return false;
-  }
+  const int length = snprintf(path, kStatePathBytes, "%s/SAVESTATE/%s_%c.%s", state.stateRoot, set, letter,
+                              slotfiles::extensionOf(slotfiles::SlotFile::kState));
+  if (length <= 0 || static_cast<u32>(length) >= kStatePathBytes) return false;
   memcpy(state.statePath, path, kStatePathBytes);
-  memcpy(state.pendingPath, pending, kStatePathBytes);
-  memcpy(state.previousPath, previous, kStatePathBytes);
   return true;
 }
 

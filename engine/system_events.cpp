@@ -41,6 +41,11 @@ int ProcessSignals(int event, char*, void*, int*) {
       }
       state.routineRan = 0;
       sceKernelSignalSema(state.semaController, 1);
+    } else if (state.alarmState == kAlarmSet && state.requestKind != kRequestNone) {
+      // Our suspend came and went without the hooked function: the request
+      // is over, and the "InOutThread" disarms the hook.
+      state.routineMissed = 1;
+      sceKernelSignalSema(state.semaController, 1);
     }
   }
   return 0;

@@ -24,7 +24,8 @@ set(AMBERVALE_ENGINE_MODULE
   LIBRARY_EXPORTS PspLsLibrary:0x0000:0x0001
                   ambervale::pspLsSaveState=0xC118AA99
                   ambervale::pspLsLoadState=0xE34921F7
-                  ambervale::pspLsPeekButtons=0x743B4BE7)
+                  ambervale::pspLsPeekButtons=0x743B4BE7
+                  ambervale::pspLsGetLastResult=0xAF4B9A0E)
 
 # The menu: its four parts, without the model's stand-in (menu/core/host), and
 # the console's answers in place of the firmware's user-mode bridge.

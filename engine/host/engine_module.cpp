@@ -20,6 +20,7 @@ model::ModuleDescription engineModule() {
       {kNidSaveState, platform::codeAddressOf<&pspLsSaveState>()},
       {kNidLoadState, platform::codeAddressOf<&pspLsLoadState>()},
       {kNidPeekButtons, platform::codeAddressOf<&pspLsPeekButtons>()},
+      {kNidGetLastResult, platform::codeAddressOf<&pspLsGetLastResult>()},
   };
   module.exports.push_back(library);
   module.moduleStart = platform::codeAddressOf<&module_start>();

@@ -26,5 +26,8 @@ inline constexpr char kStateNotFound[] = "STATE NOT FOUND!";
 // Shown when the state module refuses a load (its state file is damaged, or
 // it cannot serve): the game goes on as it was.
 inline constexpr char kStateNotLoaded[] = "STATE NOT LOADED!";
+// Shown when a save was refused or could not be written: the slot keeps what
+// it held before.
+inline constexpr char kStateNotSaved[] = "STATE NOT SAVED!";
 
 }  // namespace velmora

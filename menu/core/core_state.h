@@ -31,9 +31,13 @@ inline constexpr u8 kPendingControllerHook = 0x02;
 
 // The two entry points of the bound state module, called with (slot letter as
 // a byte, global flag); the menu serves requests only when both are set.
+// lastResult, the engine's outcome query, is optional: a module without it
+// (the outside sleep plug-ins) is served without telling the player how a
+// request ended.
 struct EngineBinding {
   CodeAddress saveState;
   CodeAddress loadState;
+  CodeAddress lastResult;
 };
 
 // What the launch of resetGame hands the firmware; the strings the record

@@ -23,6 +23,7 @@ bool bindLibrary(const char* moduleName) {
   if (peek != 0) writeJumpPatch(peek, platform::codeAddressOf<&controllerHook>());
   core.binding.saveState = findExportByNid(moduleName, ambervale::kLibraryName, ambervale::kNidSaveState);
   core.binding.loadState = findExportByNid(moduleName, ambervale::kLibraryName, ambervale::kNidLoadState);
+  core.binding.lastResult = findExportByNid(moduleName, ambervale::kLibraryName, ambervale::kNidGetLastResult);
   return peek != 0;
 }
 

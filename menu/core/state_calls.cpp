@@ -1,5 +1,7 @@
 #include "menu/core/state_calls.h"
 
+#include "engine/slot_files.h"
+#include "engine/state_outcome.h"
 #include "menu/core/command_threads.h"
 #include "menu/core/game_freeze.h"
 #include "menu/core/menu_state.h"
@@ -15,9 +17,13 @@ namespace {
 
 // How long the game stays frozen after the freeze that flashed a warning.
 constexpr SceUInt kWarningMicroseconds = 100000;
-// How long a refused load's warning is shown, the game held meanwhile: long
-// enough to be read.
-constexpr SceUInt kRefusedLoadMicroseconds = 1000000;
+// How long a refused save's or load's warning is shown, the game held
+// meanwhile: long enough to be read.
+constexpr SceUInt kRefusalWarningMicroseconds = 1000000;
+// How often the outcome of a request is asked for, and for how long at most:
+// a save of a full image to a slow stick takes well under a minute.
+constexpr SceUInt kOutcomePollMicroseconds = 100000;
+constexpr u32 kOutcomePollLimit = 600;
 // sceDisplayGetFrameBuf: the buffer being shown now.
 constexpr s32 kShownNow = 1;
 constexpr s32 kScreenWidth = 480;
@@ -28,6 +34,46 @@ constexpr char kGameLibraryModule[] = "sceKernelLibrary";
 
 u32 slotArgument(s8 slotLetter) { return static_cast<u8>(slotLetter); }
 
+// The engine answers how a request ended; it then also takes the picture
+// of a save as .bmn and gives it the slot's name only with the state
+// (engine/slot_recovery.h). A module that cannot answer gets the picture
+// under the slot's name at once.
+bool engineReportsOutcomes() { return menuState().core.binding.lastResult != 0; }
+
+// The path the screenshot of a save of this slot is written to.
+bool shotPathFor(s32 global, s8 slotLetter, char* path) {
+  if (buildSlotPath(global, path, static_cast<char>(slotLetter)) < 0) return false;
+  if (!engineReportsOutcomes()) return toScreenshotPath(path) == 0;
+  char statePath[kMenuPathBytes];
+  for (u32 i = 0; i < kMenuPathBytes; ++i) statePath[i] = path[i];
+  return ambervale::slotfiles::slotFilePath(statePath, ambervale::slotfiles::SlotFile::kNewPicture, path);
+}
+
+// The final outcome of the request just handed over: asked for until the
+// engine has one. Without the query, or past the limit, nothing is known and
+// nothing is shown.
+s32 awaitOutcome(s32 immediate) {
+  if (immediate < 0) return immediate;
+  const CodeAddress query = menuState().core.binding.lastResult;
+  if (query == 0) return ambervale::kOutcomeDone;
+  for (u32 polls = 0; polls < kOutcomePollLimit; ++polls) {
+    const s32 outcome = static_cast<s32>(platform::callCode(query));
+    if (ambervale::outcomeIsFinal(outcome)) return outcome;
+    sceKernelDelayThread(kOutcomePollMicroseconds);
+  }
+  return ambervale::kOutcomeDone;
+}
+
+// The game is held with the warning on the frame it shows, then goes on.
+void warnOfRefusal(const char* text) {
+  freezeGame();
+  targetTheShownFrame();
+  const s32 length = showWarning(0, 0, text);
+  sceKernelDelayThread(kRefusalWarningMicroseconds);
+  eraseNotice(0, 0, length);
+  thawGame();
+}
+
 }  // namespace
 
 bool engineBound() {
@@ -37,25 +83,24 @@ bool engineBound() {
 
 void takeSlotScreenshot(s32 global, s8 slotLetter) {
   char path[kMenuPathBytes];
-  if (buildSlotPath(global, path, static_cast<char>(slotLetter)) < 0) return;
-  if (toScreenshotPath(path) < 0) return;
-  captureScreenshot(path);
+  if (shotPathFor(global, slotLetter, path)) captureScreenshot(path);
 }
 
 void handOverSave(s8 slotLetter, s32 global) {
-  platform::callCode(menuState().core.binding.saveState, slotArgument(slotLetter), global);
+  const s32 result = static_cast<s32>(
+      platform::callCode(menuState().core.binding.saveState, slotArgument(slotLetter), global));
+  if (result < 0 && engineReportsOutcomes()) {
+    // Refused at once: the engine never saw the picture taken for it.
+    char path[kMenuPathBytes];
+    if (shotPathFor(global, slotLetter, path)) sceIoRemove(path);
+  }
+  if (awaitOutcome(result) < 0) warnOfRefusal(kStateNotSaved);
 }
 
 void handOverLoad(s8 slotLetter, s32 global) {
   const s32 result = static_cast<s32>(
       platform::callCode(menuState().core.binding.loadState, slotArgument(slotLetter), global));
-  if (result >= 0) return;
-  freezeGame();
-  targetTheShownFrame();
-  const s32 length = showWarning(0, 0, kStateNotLoaded);
-  sceKernelDelayThread(kRefusedLoadMicroseconds);
-  eraseNotice(0, 0, length);
-  thawGame();
+  if (awaitOutcome(result) < 0) warnOfRefusal(kStateNotLoaded);
 }
 
 void targetTheShownFrame() {

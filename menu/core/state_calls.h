@@ -9,13 +9,16 @@ namespace velmora {
 // Whether both entries of EngineBinding are set.
 bool engineBound();
 
-// Writes the screenshot of the displayed frame beside the slot's state file.
+// Writes the screenshot of the displayed frame for a save of the slot: as the
+// slot's new picture (.bmn), which the engine puts in place with the state,
+// or, for a state module that cannot report outcomes, as its .bmp.
 void takeSlotScreenshot(s32 global, s8 slotLetter);
 
-// Hands the save or load to the state module. A load that the module refuses
-// (its result is negative: no state file, a damaged one, or the module cannot
-// serve) leaves the game as it was, and the player is told so: the game is
-// held for a moment with a warning on the frame it shows.
+// Hands the save or load to the state module and waits, on this thread, for
+// its outcome (pspLsGetLastResult, when the module has it). A request refused
+// at once or failing later leaves the game and the slot as they were, and the
+// player is told so: the game is held for a moment with "STATE NOT SAVED!"
+// or "STATE NOT LOADED!" on the frame it shows.
 void handOverSave(s8 slotLetter, s32 global);
 void handOverLoad(s8 slotLetter, s32 global);
 

@@ -33,7 +33,7 @@ void EngineScenario::boot(const model::ConsoleConfig& config, bool startGameFirs
     console_->startGame();
     console_->runFor(50'000);
   }
-  console_->modules().startPlugin(std::string(kPluginDir) + "/ambervale_umdid.prx", kStateDir);
+  console_->modules().startPlugin(std::string(kPluginDir) + "/ambervale_umdid.prx", startArgument_);
   if (!startGameFirst) console_->startGame();
   console_->runFor(200'000);
 }

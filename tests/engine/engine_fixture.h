@@ -39,6 +39,8 @@ class EngineScenario : public ::testing::Test {
 
 
   std::unique_ptr<model::Console> console_;
+  // What the engine is started with.
+  std::string startArgument_ = kStateDir;
 };
 
 }  // namespace engine_test

@@ -2,6 +2,7 @@
 // them, and the suspends they lead to.
 #include "engine/engine.h"
 #include "engine/engine_state.h"
+#include "engine/state_outcome.h"
 #include "engine_fixture.h"
 #include "model/console_modules.h"
 #include "model/controller.h"
@@ -98,6 +99,35 @@ TEST_F(Shortcuts, ARefusedLoadDoesNotLockTheShortcuts) {
   settle();
   EXPECT_EQ(console().power().suspendCount(), 1u);
   EXPECT_TRUE(fileExists(statePath('x')));
+}
+
+using OneRequest = EngineScenario;
+
+// A save or load asked for while another is under way is refused, and the one
+// under way goes on untouched: its state path, its file, its outcome.
+TEST_F(OneRequest, ARequestWhileAnotherIsUnderWayIsRefused) {
+  boot();
+  EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeDone) << "nothing asked for yet";
+  EXPECT_GE(ambervale::pspLsSaveState('u', 0), 0);
+  EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomePending);
+  EXPECT_EQ(ambervale::pspLsSaveState('d', 0), ambervale::kOutcomeBusy);
+  EXPECT_EQ(ambervale::pspLsLoadState('u', 1), ambervale::kOutcomeBusy);
+  console().runFor(1'000'000);  // asleep, or just awake: the save is still under way
+  EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomePending);
+  EXPECT_EQ(ambervale::pspLsLoadState('u', 0), ambervale::kOutcomeBusy);
+  EXPECT_STREQ(ambervale::engineState().statePath, "ms0:/seplugins/SAVESTATE/ABCD12345_u.bin");
+  settle();
+  EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeDone);
+  EXPECT_TRUE(fileExists(statePath('u')));
+  EXPECT_FALSE(fileExists(statePath('d')));
+  EXPECT_EQ(console().power().suspendCount(), 1u);
+
+  // Free again: a load of what was saved goes through.
+  EXPECT_GE(ambervale::pspLsLoadState('u', 0), 0);
+  settle();
+  EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeDone);
+  EXPECT_EQ(console().power().suspendCount(), 2u);
+  EXPECT_EQ(console().memory().read32(0x8a000008), 0xffffffffu) << "restored";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // installs when it stays.
 #include "engine/engine.h"
 #include "engine/engine_state.h"
+#include "engine/state_outcome.h"
 #include "engine/hook_sites.h"
 #include "engine_fixture.h"
 #include "model/caches.h"
@@ -69,6 +70,31 @@ TEST_F(Installed, RedirectsTheControllerReadAndLeavesThePowerServiceAlone) {
   EXPECT_NE(console().scheduler().findSemaphore("SemaController"), model::error::kUnknownSemaphore);
   // setup_thread has ended.
   EXPECT_EQ(console().scheduler().findThread("setup_thread"), model::error::kUnknownThread);
+}
+
+// The folder before the start argument's last '/' is the root of every state
+// path: one that does not fit is refused whole (the engine stays idle), since
+// a cut one would name another folder.
+TEST_F(Installed, AStartArgumentWhoseRootDoesNotFitLeavesTheEngineIdle) {
+  for (const u32 rootLength : {127u, 128u}) {
+    SCOPED_TRACE(rootLength);
+    const std::string root = "ms0:/" + std::string(rootLength - 5, 'a');
+    startArgument_ = root + "/SAVESTATE";
+    console_.reset();
+    boot();
+    const auto& state = ambervale::engineState();
+    if (rootLength < sizeof state.stateRoot) {
+      EXPECT_EQ(state.hooksInstalled, 1u);
+      EXPECT_EQ(std::string(state.stateRoot), root);
+      continue;
+    }
+    EXPECT_EQ(state.hooksInstalled, 0u);
+    EXPECT_STREQ(state.stateRoot, "");
+    EXPECT_EQ(ambervale::pspLsSaveState('u', 0), ambervale::kOutcomeNotReady);
+    EXPECT_EQ(ambervale::pspLsLoadState('u', 0), ambervale::kOutcomeNotReady);
+    settle(500'000);
+    EXPECT_EQ(console().power().suspendCount(), 0u);
+  }
 }
 
 class UnusablePowerService : public EngineScenario,

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/engine_state.h"
 #include "engine/state_files.h"
+#include "engine/state_outcome.h"
 #include "engine_fixture.h"
 #include "model/io.h"
 #include "model/memory.h"
@@ -43,6 +44,7 @@ TEST_P(FailedSave, KeepsThePreviousStateFile) {
   hold(kSaveU);
   settle();
   EXPECT_EQ(readHostFile(statePath('u')), previous) << GetParam().what;
+  EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeWriteFailed) << GetParam().what;
   EXPECT_FALSE(fileExists(std::string(kStateDir) + "/ABCD12345_u.new")) << GetParam().what;
 }
 
@@ -57,10 +59,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 using LoadRefusal = EngineScenario;
 
-TEST_F(LoadRefusal, AMissingFileIsRefusedAtOnce) {
+// The caller (for a shortcut the impose driver's controller read) never waits
+// for the memory stick: the file is looked at on the engine's thread, and the
+// refusal comes through the outcome query.
+TEST_F(LoadRefusal, AMissingFileIsRefusedOnTheEnginesThread) {
   boot();
-  EXPECT_LT(ambervale::pspLsLoadState('q', 0), 0);
+  console().io().clearCalls();
+  EXPECT_GE(ambervale::pspLsLoadState('q', 0), 0);
+  EXPECT_EQ(console().io().calls().size(), 0u) << "no file I/O on the caller's thread";
+  EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomePending);
   settle(500'000);
+  EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeNoStateFile);
   EXPECT_EQ(console().power().suspendCount(), 0u);
 }
 
@@ -96,12 +105,11 @@ TEST_F(LoadRefusal, DamagedFilesNeverReachMemory) {
   writeSlot('c', brokenBlock);
 
   const u32 suspends = console().power().suspendCount();
-  EXPECT_LT(ambervale::pspLsLoadState('d', 0), 0);
-  EXPECT_LT(ambervale::pspLsLoadState('l', 0), 0);
-  EXPECT_LT(ambervale::pspLsLoadState('r', 0), 0);
-  // The damaged block is found after the read, by the load thread.
-  EXPECT_GE(ambervale::pspLsLoadState('c', 0), 0);
-  settle(1'000'000);
+  for (char slot : {'d', 'l', 'r', 'c'}) {
+    EXPECT_GE(ambervale::pspLsLoadState(slot, 0), 0) << slot;
+    settle(300'000);
+    EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeDamagedStateFile) << slot;
+  }
   EXPECT_EQ(console().power().suspendCount(), suspends);
   EXPECT_EQ(console().memory().read32(hookSite), hookWord);
 
@@ -115,12 +123,14 @@ TEST_F(LoadRefusal, AFileLongerThanOneReadIsRefused) {
   boot();
   std::filesystem::resize_file(
       [&] {
-        const auto path = hostPath(statePath('u')).parent_path() / "ABCD12345_t.bin";
+        const auto path = console().io().memoryStickRoot() / "seplugins" / "SAVESTATE" / "ABCD12345_t.bin";
         std::ofstream(path) << "x";
         return path;
       }(),
       0x01800001);
-  EXPECT_LT(ambervale::pspLsLoadState('t', 0), 0);
+  EXPECT_GE(ambervale::pspLsLoadState('t', 0), 0);
+  settle(300'000);
+  EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeDamagedStateFile);
 }
 
 // A state path that does not fit its buffer is refused, never cut.

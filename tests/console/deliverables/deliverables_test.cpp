@@ -91,15 +91,16 @@ TEST(ShippedModules, PassTheCheckerAsKernelModulesWithTheirExports) {
     EXPECT_EQ(library->attribute, ambervale::kLibraryAttribute);
     EXPECT_EQ(library->nids,
               (std::vector<std::uint32_t>{ambervale::kNidSaveState, ambervale::kNidLoadState,
-                                          ambervale::kNidPeekButtons}));
+                                          ambervale::kNidPeekButtons, ambervale::kNidGetLastResult}));
     // Each NID leads to its own function: the menu binds the first two and
-    // writes its hook over the third.
+    // the fourth, and writes its hook over the third.
     const prx::elf::File elf = loadElf(module.file);
     const char* functions[] = {"_ZN9ambervale14pspLsSaveStateEii",
                                "_ZN9ambervale14pspLsLoadStateEii",
-                               "_ZN9ambervale16pspLsPeekButtonsEPN8platform8CtrlDataEi"};
-    ASSERT_EQ(library->addresses.size(), 3u);
-    for (int i = 0; i < 3; ++i) {
+                               "_ZN9ambervale16pspLsPeekButtonsEPN8platform8CtrlDataEi",
+                               "_ZN9ambervale18pspLsGetLastResultEv"};
+    ASSERT_EQ(library->addresses.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
       const auto symbol = findSymbol(elf, functions[i]);
       ASSERT_TRUE(symbol.has_value()) << functions[i];
       EXPECT_EQ(library->addresses[i], symbol->value) << functions[i];

@@ -90,10 +90,11 @@ TEST_F(MenuScenario, SaveFromTheMenuThenLoadFromItBringsTheSavedMomentBack) {
   // image was put back (only the erased notice differs).
   const std::vector<u8> afterMenu = shownFrame();
   EXPECT_EQ(differingOutsideNotice(afterMenu, picture), 0u);
-  EXPECT_EQ(differingPixels(readFile(shotPath('u')), afterMenu), 0u);
   settle();
   const std::vector<u8> state = readFile(statePath('u'));
   ASSERT_GT(state.size(), 64u) << "the engine wrote the state";
+  // The picture takes the slot's name together with the state.
+  EXPECT_EQ(differingPixels(readFile(shotPath('u')), afterMenu), 0u);
 
   resumeGame();
   console().runFor(300'000);

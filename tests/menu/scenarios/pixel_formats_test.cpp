@@ -52,6 +52,7 @@ TEST_P(PixelFormats, SaveFromTheMenu) {
   ASSERT_TRUE(console().runUntil([&] { return snapshotTaken; }, 3'000'000));
   EXPECT_TRUE(sameBelowNotice(shownFrame(), picture)) << "the game's image is put back";
 
+  settle();  // the picture takes the slot's name together with the state
   const std::vector<u8> bmp = readFile(shotPath('u'));
   ASSERT_EQ(bmp.size(), kBmpBytes);
   // The toy game's orange square (red 255, green 192, blue 0) is in the

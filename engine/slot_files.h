@@ -1,0 +1,80 @@
+// The files of one slot on the memory stick, as the engine and the menu both
+// name them: the state file and its picture, and the names a save or an
+// exchange passes through. Every name is the state file's path with another
+// three-letter extension. Compiled into both modules.
+//
+//   .bin  the state        .bmp  its picture (the moment the state holds)
+//   .new  a state being written; never a slot's state until renamed .bin
+//   .old  the state a save replaces, kept until the new one is in place;
+//         empty when the slot held none
+//   .bmn  the picture of the state being saved
+//   .bmo  the picture of the state a save replaces
+#pragma once
+#include "platform/kernel.h"
+#include "platform/records.h"
+#include "platform/types.h"
+
+namespace ambervale::slotfiles {
+
+enum class SlotFile : u32 { kState, kPicture, kNewState, kOldState, kNewPicture, kOldPicture };
+
+inline constexpr const char* kExtensions[] = {"bin", "bmp", "new", "old", "bmn", "bmo"};
+inline constexpr u32 kExtensionLength = 3;
+// Long enough for every path either module builds.
+inline constexpr u32 kSlotPathBytes = 256;
+
+constexpr const char* extensionOf(SlotFile file) { return kExtensions[static_cast<u32>(file)]; }
+
+// The path of one of the slot's files: `statePath` (ending in ".bin") with the
+// file's extension, into `out` of kSlotPathBytes. False when it does not fit.
+inline bool slotFilePath(const char* statePath, SlotFile file, char* out) {
+  u32 length = 0;
+  while (statePath[length] != 0) {
+    if (length + 1 >= kSlotPathBytes) return false;
+    out[length] = statePath[length];
+    ++length;
+  }
+  if (length < kExtensionLength + 1 || out[length - kExtensionLength - 1] != '.') return false;
+  const char* extension = extensionOf(file);
+  for (u32 i = 0; i < kExtensionLength; ++i) out[length - kExtensionLength + i] = extension[i];
+  out[length] = 0;
+  return true;
+}
+
+// The length of the slot's file, or -1 when it does not exist.
+inline s64 slotFileSize(const char* statePath, SlotFile file) {
+  char path[kSlotPathBytes];
+  if (!slotFilePath(statePath, file, path)) return -1;
+  platform::IoStat stat;
+  if (sceIoGetstat(path, &stat) < 0) return -1;
+  return stat.size < 0 ? 0 : stat.size;
+}
+
+inline bool slotFileExists(const char* statePath, SlotFile file) { return slotFileSize(statePath, file) >= 0; }
+
+// Renames one of the slot's files to another of its names (which must be free:
+// the memory stick refuses to rename onto an existing name).
+inline bool moveSlotFile(const char* statePath, SlotFile from, SlotFile to) {
+  char source[kSlotPathBytes];
+  char target[kSlotPathBytes];
+  return slotFilePath(statePath, from, source) && slotFilePath(statePath, to, target) &&
+         sceIoRename(source, target) >= 0;
+}
+
+inline bool removeSlotFile(const char* statePath, SlotFile file) {
+  char path[kSlotPathBytes];
+  return slotFilePath(statePath, file, path) && sceIoRemove(path) >= 0;
+}
+
+// Creates the slot's file empty (the marker of a save into an empty slot).
+inline bool createEmptySlotFile(const char* statePath, SlotFile file) {
+  constexpr s32 kCreateTruncateWrite = platform::kIoWriteOnly | platform::kIoCreate | platform::kIoTruncate;
+  constexpr SceMode kFileMode = 0x1ff;
+  char path[kSlotPathBytes];
+  if (!slotFilePath(statePath, file, path)) return false;
+  const SceUID fd = sceIoOpen(path, kCreateTruncateWrite, kFileMode);
+  if (fd < 0) return false;
+  return sceIoClose(fd) >= 0;
+}
+
+}  // namespace ambervale::slotfiles

@@ -1,0 +1,39 @@
+// What became of the last save or load request, as pspLsSaveState and
+// pspLsLoadState return it for a refusal made at once and as
+// pspLsGetLastResult reports it once the request has run its course. Both
+// modules compile this: the menu tells the player from these codes.
+//
+//   0 done (the state was written, or the saved moment is back)
+//   1 the request is still under way
+//   < 0 refused or failed, one code per reason
+#pragma once
+#include "platform/types.h"
+
+namespace ambervale {
+
+inline constexpr s32 kOutcomeDone = 0;
+inline constexpr s32 kOutcomePending = 1;
+
+// The engine cannot serve requests: its start-up did not finish, its start
+// argument did not fit, or the slot's path would not fit its buffer.
+inline constexpr s32 kOutcomeNotReady = -1;
+// Another save or load is under way; nothing of it was touched.
+inline constexpr s32 kOutcomeBusy = -2;
+// The slot holds no state file.
+inline constexpr s32 kOutcomeNoStateFile = -3;
+// The state file is short, foreign or damaged; memory was left alone.
+inline constexpr s32 kOutcomeDamagedStateFile = -4;
+// The state could not be written (memory stick full or pulled, image over
+// what a load can read back); the slot keeps what it held before.
+inline constexpr s32 kOutcomeWriteFailed = -5;
+// The power service refused the suspend, or the suspend never reached the
+// hooked function; nothing was saved or loaded.
+inline constexpr s32 kOutcomeSuspendRefused = -6;
+// -7 to -13 are kept for the refusals of a memory layout the engine cannot
+// capture (other tenants of the memory it saves).
+inline constexpr s32 kOutcomeFirstTenantCode = -7;
+inline constexpr s32 kOutcomeLastTenantCode = -13;
+
+constexpr bool outcomeIsFinal(s32 outcome) { return outcome != kOutcomePending; }
+
+}  // namespace ambervale
