@@ -10,7 +10,7 @@ namespace ambervale {
 
 void DeriveGameId() {
   EngineState& state = engineState();
-  switch (sceKernelBootFrom()) {
+  switch (state.init.bootFrom) {
     case platform::kBootFromDisc:
 #if defined(AMBERVALE_GAME_ID_FROM_UMD_DATA)
       deriveGameIdFromUmdData(state.gameId);

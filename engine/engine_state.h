@@ -2,6 +2,7 @@
 // the console a restore brings it back with the rest of memory; the engine
 // relies on that (see ProcessSignals).
 #pragma once
+#include "platform/init_values.h"
 #include "platform/module_state.h"
 #include "platform/records.h"
 #include "platform/types.h"
@@ -71,6 +72,9 @@ struct EngineState {
 
   platform::SysEventHandler eventHandler;
   char eventHandlerName[16];
+
+  // InitForKernel's answers, read as module_start begins and kept.
+  platform::InitValues init;
 };
 
 inline EngineState& engineState() { return platform::moduleState<EngineState>(kModuleName); }

@@ -79,8 +79,9 @@ void deriveGameIdFromUmdData(char* gameId) {
 }
 
 void deriveGameIdFromBootPath(char* gameId) {
-  char* path = sceKernelInitFileName();
-  if (path == nullptr) return;
+  // The boot file as module_start kept it.
+  char* path = engineState().init.fileName;
+  if (path[0] == '\0') return;
   char* slash = strrchr(path, '/');
   if (slash == nullptr) return;
   // The path is cut at its last '/' while the folder name is taken, then mended.

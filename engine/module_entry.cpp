@@ -2,6 +2,8 @@
 #include "engine/engine.h"
 #include "engine/engine_state.h"
 #include "platform/cfw.h"
+#include "platform/import_check.h"
+#include "platform/init_values.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
 
@@ -23,8 +25,15 @@ constexpr char kFlashFileSystemDriver[] = "flashfat";
 }  // namespace
 
 int module_start(SceSize argumentSize, void* argument) {
+  // An import no resolver translated would answer every call with an error;
+  // the engine names it and declines to stay rather than run on such answers.
+  if (platform::reportUnlinkedImport(kModuleName)) return 1;
+  EngineState& state = engineState();
+  // Up to 5.55 InitForKernel goes away after boot: what the engine needs of
+  // it later (the boot source and file that name the game) is read now.
+  platform::readInitValues(state.init);
   if (sceKernelGetModel() == kUnsupportedModel || sceKernelDevkitVersion() < kOldestSystemVersion ||
-      sceKernelApplicationType() != platform::kApplicationGame) {
+      state.init.applicationType != platform::kApplicationGame) {
     return 1;  // declines to stay
   }
   const SceUID setup =

@@ -12,6 +12,10 @@ namespace {
 
 // The console wakes by itself this long after a suspend that a request started.
 constexpr u64 kWakeAfterSeconds = 2;
+// A tick counts microseconds. Adding to it here keeps sceRtcTickAddSeconds out
+// of the imports: the resolvers remap that NID per version, on 6.20 to a
+// routine no public list names.
+constexpr u64 kTicksPerSecond = 1'000'000;
 
 }  // namespace
 
@@ -21,9 +25,8 @@ int ProcessSignals(int event, char*, void*, int*) {
   if (code == platform::kEventSuspending) {
     if (state.alarmState == kAlarmWanted) {
       u64 now = 0;
-      u64 alarm = 0;
       sceRtcGetCurrentTick(&now);
-      sceRtcTickAddSeconds(&alarm, &now, kWakeAfterSeconds);
+      u64 alarm = now + kWakeAfterSeconds * kTicksPerSecond;
       sceRtcSetAlarmTick(&alarm);
       state.alarmState = kAlarmSet;
     }

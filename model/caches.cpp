@@ -32,9 +32,5 @@ void sceKernelIcacheInvalidateAll() {
   ++model::cacheCounts().instructionInvalidate;
   model::dropTranslatedCode();
 }
-void sceKernelIcacheClearAll() {
-  ++model::cacheCounts().instructionInvalidate;
-  model::dropTranslatedCode();
-}
 
 }  // extern "C"

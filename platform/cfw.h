@@ -25,9 +25,10 @@ s32 cfwLaunchTitle(s32 applicationType, const char* path, platform::LaunchParams
 s32 cfwKernelBootFrom();
 
 // What the firmware's user-mode KUBridge (NIDs 0x8E5A4057, 0x1742445F,
-// 0x24331850, 0x60DDB4AE) answers. A kernel module cannot import that library,
-// so on the console these are built on the kernel services it wraps
-// (platform/console/bridge.cpp); the console model answers them itself.
+// 0x24331850, 0x60DDB4AE) answers. That library is reached only by syscall,
+// and a syscall made from kernel mode does not work, so on the console these
+// are built on the kernel services it wraps (platform/console/bridge.cpp);
+// the console model answers them itself.
 //
 // The running title's application type (sceKernelInitApitype).
 s32 bridgeApplicationType();

@@ -11,7 +11,6 @@ extern "C" {
 
 // LoadCoreForKernel
 platform::ModuleRecord* sceKernelFindModuleByName(const char* name);
-void sceKernelIcacheClearAll();
 
 // ModuleMgrForKernel
 SceUID sceKernelLoadModule(const char* path, s32 flags, void* options);

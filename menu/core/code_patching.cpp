@@ -65,7 +65,7 @@ void writeJumpPatch(ConsoleAddress site, CodeAddress target) {
 
 void flushPatchedCode() {
   sceKernelDcacheWritebackAll();
-  sceKernelIcacheClearAll();
+  sceKernelIcacheInvalidateAll();
 }
 
 }  // namespace velmora

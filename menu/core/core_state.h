@@ -1,6 +1,7 @@
 // The menu's state for start-up values, hooks, requests and command threads.
 #pragma once
 #include "menu/ui/draw_target.h"
+#include "platform/init_values.h"
 #include "platform/records.h"
 #include "platform/types.h"
 
@@ -50,6 +51,11 @@ struct LaunchRecord {
 
 struct CoreState {
   // ---- Start-up values, derived once by the start entry -------------------
+  // InitForKernel's answers, read as the start entry begins and kept.
+  platform::InitValues init;
+  // The menu's own file path, kept from the start entry's argument block.
+  char ownPath[kMenuPathBytes];
+  SceUID startDone;  // signalled by the start thread when its work is done
   char devicePrefix[kDevicePrefixLength + 1];  // DevicePrefix
   // FirmwareWarning: bit 0 puts "ERROR:1" in the menu's title line (set at
   // start-up when the outside sleep module was adapted to another version).

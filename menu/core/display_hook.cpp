@@ -20,23 +20,32 @@ constexpr s32 kOverlayHeight = 272;
 }  // namespace
 
 s32 hookController(u32 fallbackNid) {
-  const u32 nid = controllerReadNid(sceKernelDevkitVersion(), fallbackNid);
-  const ConsoleAddress stub = findImportByNid(kImposeModule, kControllerLibrary, nid);
-  if (stub == 0) return -1;
-  writeJumpPatch(stub, platform::codeAddressOf<&controllerHook>());
-  flushPatchedCode();
-  return 0;
+  const HookNidList candidates = controllerReadCandidates(sceKernelDevkitVersion(), fallbackNid);
+  for (u32 i = 0; i < candidates.count; ++i) {
+    const ConsoleAddress stub = findImportByNid(kImposeModule, kControllerLibrary, candidates.nids[i]);
+    if (stub == 0) continue;
+    writeJumpPatch(stub, platform::codeAddressOf<&controllerHook>());
+    flushPatchedCode();
+    return 0;
+  }
+  return -1;
 }
 
 s32 hookDisplay(u32 fallbackNid) {
-  const u32 nid = frameBufferCallNid(sceKernelDevkitVersion(), fallbackNid);
-  const CodeAddress real = findExportByNid(kDisplayModule, kDisplayLibrary, nid);
-  const ConsoleAddress stub = findImportByNid(kImposeModule, kDisplayLibrary, nid);
-  if (real == 0 || stub == 0) return -1;
-  menuState().core.realDisplayFunction = real;
-  writeJumpPatch(stub, platform::codeAddressOf<&displayHook>());
-  flushPatchedCode();
-  return 0;
+  const HookNidList candidates = frameBufferCallCandidates(sceKernelDevkitVersion(), fallbackNid);
+  for (u32 i = 0; i < candidates.count; ++i) {
+    // The driver's import and the display service's export must name the same
+    // call; a module missing from the console is reported once, not per NID.
+    const ConsoleAddress stub = findImportByNid(kImposeModule, kDisplayLibrary, candidates.nids[i]);
+    if (stub == 0) continue;
+    const CodeAddress real = findExportByNid(kDisplayModule, kDisplayLibrary, candidates.nids[i]);
+    if (real == 0) return -1;
+    menuState().core.realDisplayFunction = real;
+    writeJumpPatch(stub, platform::codeAddressOf<&displayHook>());
+    flushPatchedCode();
+    return 0;
+  }
+  return -1;
 }
 
 int displayHook(u32 firstArgument, u32 topAddress, s32 bufferWidth, s32 pixelFormat, u32 fifth,

@@ -2,6 +2,7 @@
 // same rule as the engine build that reads the disc's UMD_DATA.BIN, so that
 // both name the same files.
 #include "menu/core/menu_start.h"
+#include "menu/core/menu_state.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
 #include "platform/sysclib.h"
@@ -34,8 +35,9 @@ void readUmdDataId(char* destination) {
 // two '/' (or from the start, like the engine, when there is only one). The
 // kernel's string is only read.
 void readBootFolderId(char* destination) {
-  const char* path = sceKernelInitFileName();
-  if (path == nullptr) return;
+  // The boot file as the start entry kept it.
+  const char* path = menuState().core.init.fileName;
+  if (path[0] == '\0') return;
   const char* last = strrchr(path, '/');
   if (last == nullptr) return;
   const char* folder = path;
@@ -50,7 +52,7 @@ void readBootFolderId(char* destination) {
 }  // namespace
 
 void readGameId(char* destination) {
-  switch (sceKernelBootFrom()) {
+  switch (menuState().core.init.bootFrom) {
     case platform::kBootFromDisc:
       readUmdDataId(destination);
       break;

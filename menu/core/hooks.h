@@ -12,8 +12,19 @@ namespace velmora {
 u32 controllerReadNid(s32 systemVersion, u32 fallback);
 u32 frameBufferCallNid(s32 systemVersion, u32 fallback);
 
-// Redirect the impose driver's import stub to controllerHook / displayHook:
-// 0 placed, -1 not placed (the driver is not loaded, or has no such import).
+// Every NID a placement tries, in order: the version's own, the setting, then
+// the other NIDs the version table knows for that call.
+inline constexpr u32 kMaxHookNids = 8;
+struct HookNidList {
+  u32 nids[kMaxHookNids];
+  u32 count;
+};
+HookNidList controllerReadCandidates(s32 systemVersion, u32 fallback);
+HookNidList frameBufferCallCandidates(s32 systemVersion, u32 fallback);
+
+// Redirect the impose driver's import stub to controllerHook / displayHook,
+// found under the first of the candidate NIDs that names one: 0 placed, -1 not
+// placed (the driver is not loaded, or imports the call under none of them).
 s32 hookController(u32 fallbackNid);
 s32 hookDisplay(u32 fallbackNid);
 

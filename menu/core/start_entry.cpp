@@ -9,6 +9,8 @@
 #include "menu/ui/text_boxes.h"
 #include "platform/address.h"
 #include "platform/cfw.h"
+#include "platform/import_check.h"
+#include "platform/init_values.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
 #include "platform/sysclib.h"
@@ -47,9 +49,21 @@ constexpr char kStatesExThreadName[] = "StatesExThread";
 constexpr s32 kThreadPriority = 16;
 constexpr s32 kThreadStackBytes = 5376;
 
+// The start-up work (settings, folders, hooks, handlers) runs on a thread of
+// its own: the kernel runs a plug-in's module_start on a 4 KiB stack, and the
+// settings reader's frames and the kernel's file calls below them need more.
+// A thread of ours keeps that size in our own code; the other way, exporting
+// module_start_thread_parameter, would take a syslib variable through the
+// table generator, the packer's checks and the loaders. module_start waits
+// for the thread, so the start stays as synchronous as it was.
+constexpr char kStartThreadName[] = "VelmoraStartThread";
+constexpr char kStartSemaName[] = "VelmoraStartSema";
+constexpr s32 kStartThreadPriority = 15;
+constexpr s32 kStartThreadStackBytes = 16 * 1024;
+
 bool consoleSupported() {
   return sceKernelGetModel() != kUnsupportedModel && sceKernelDevkitVersion() >= kOldestSystemVersion &&
-         sceKernelApplicationType() == platform::kApplicationGame;
+         menuState().core.init.applicationType == platform::kApplicationGame;
 }
 
 // The length of the module's path, or -1 when there is none or it does not
@@ -142,18 +156,15 @@ SceUID startThread(const char* name, SceKernelThreadEntry entry, SceSize argumen
   return thread;
 }
 
-}  // namespace
-
-int module_start(SceSize argumentSize, void* argument) {
-  if (!consoleSupported()) return -1;
-  const char* path = static_cast<const char*>(argument);
-  const s32 length = ownPathLength(argumentSize, path);
-  // A path too long for the menu's buffers would give folders cut short, which
-  // name some other file; the menu stays out rather than work on them.
-  if (length < 0) return -1;
-  MenuState& state = menuState();
-  CoreState& core = state.core;
-  derivePluginFolders(path, static_cast<u32>(length));
+// Everything the start does once it has accepted the console, on the start
+// thread's stack; `argument` is the kept copy of the menu's path.
+int startUp(SceSize, void*) {
+  CoreState& core = menuState().core;
+  const u32 length = strlen(core.ownPath);
+  derivePluginFolders(core.ownPath, length);
+  // Each command thread gets the menu's path as its argument.
+  const SceSize argumentSize = length + 1;
+  void* argument = core.ownPath;
 
   char settingsPath[kMenuPathBytes];
   if (joinPath(settingsPath, kSettingsFileName, core.pluginDir) == 0) loadMenuSettings(settingsPath);
@@ -172,6 +183,40 @@ int module_start(SceSize argumentSize, void* argument) {
   if (menuSettings().startKey2 != 0) {
     core.statesExThread = startThread(kStatesExThreadName, &statesExThread, argumentSize, argument);
   }
+  sceKernelSignalSema(core.startDone, 1);
+  return sceKernelExitDeleteThread(0);
+}
+
+}  // namespace
+
+int module_start(SceSize argumentSize, void* argument) {
+  // An import no resolver translated would answer every call with an error;
+  // the menu names it and stays out rather than run on such answers.
+  if (platform::reportUnlinkedImport(kMenuModuleName)) return -1;
+  CoreState& core = menuState().core;
+  // Up to 5.55 InitForKernel goes away after boot: what the menu needs of it
+  // later is read now.
+  platform::readInitValues(core.init);
+  if (!consoleSupported()) return -1;
+  const char* path = static_cast<const char*>(argument);
+  const s32 length = ownPathLength(argumentSize, path);
+  // A path too long for the menu's buffers would give folders cut short, which
+  // name some other file; the menu stays out rather than work on them.
+  if (length < 0) return -1;
+  // The kernel's argument block lasts only as long as this call.
+  memcpy(core.ownPath, path, static_cast<u32>(length));
+  core.ownPath[length] = '\0';
+
+  core.startDone = sceKernelCreateSema(kStartSemaName, 0, 0, 1, nullptr);
+  if (core.startDone < 0) return -1;
+  const SceUID thread = sceKernelCreateThread(kStartThreadName, &startUp, kStartThreadPriority,
+                                              kStartThreadStackBytes, 0, nullptr);
+  if (thread < 0 || sceKernelStartThread(thread, static_cast<SceSize>(length + 1), core.ownPath) < 0) {
+    sceKernelDeleteSema(core.startDone);
+    return -1;
+  }
+  sceKernelWaitSema(core.startDone, 1, nullptr);
+  sceKernelDeleteSema(core.startDone);
   return 0;
 }
 

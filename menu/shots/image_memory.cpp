@@ -1,5 +1,7 @@
 #include "menu/shots/image_memory.h"
 
+#include "menu/core/menu_state.h"
+
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
@@ -57,7 +59,8 @@ void* tryLockVolatile(u32 size) {
 void* allocShotBlock(u32 size, SceUID* blockId) {
   if (size == 0) return nullptr;
   const s32 model = sceKernelGetModel();
-  const s32 type = sceKernelApplicationType();
+  // As the start entry kept it: InitForKernel may be gone while a game runs.
+  const s32 type = menuState().core.init.applicationType;
   if (model > kFirstModel) {
     if (void* block = allocPartitionBlock(size, kShotBlockName, kExtraPartition, platform::kPlaceLow, blockId)) {
       return block;

@@ -1,5 +1,6 @@
 // The console build's answers to what the firmware's KUBridge would say: the
-// kernel services that bridge wraps, called directly.
+// kernel services that bridge wraps, called directly (KUBridge itself is a
+// syscall library, and a syscall made from kernel mode does not work).
 #include "platform/cfw.h"
 #include "platform/kernel.h"
 

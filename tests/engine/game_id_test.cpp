@@ -57,6 +57,7 @@ TEST(GameIdFromBootPath, TakesTheFolderCutToNineAndLeavesThePathAsItWas) {
     config.bootFrom = 0x40;
     config.initFileName = c.umdData;
     model::Console console(config);
+    platform::readInitValues(ambervale::engineState().init);  // as module_start keeps them
     char id[12] = "000000000";
     ambervale::deriveGameIdFromBootPath(id);
     EXPECT_EQ(std::string(id), c.expected);

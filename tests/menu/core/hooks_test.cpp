@@ -1,5 +1,6 @@
 // The controller and display hooks and their placement in the impose driver.
 #include <string>
+#include <vector>
 
 #include "core_fixture.h"
 #include "menu/config/menu_settings.h"
@@ -34,13 +35,26 @@ TEST(HookNids, ByVersionThenFallback) {
       {0x06000000, 0x3CA6922B, kFallback},    {0x06010000, 0x3CA6922B, kFallback},
       {0x06020010, 0x3CA6922B, 0xDC68E0EF},   {0x06030000, 0x18654FC0, 0xDF998667},
       {0x0603FFFF, 0x18654FC0, 0xDF998667},   {0x06040000, kFallback, kFallback},
-      {0x06060010, 0x2BA616AF, 0x3E17FE8D},   {0x06060000, kFallback, kFallback},
-      {0x06200010, kFallback, kFallback},
+      {0x06060010, 0x2BA616AF, 0x3E17FE8D},   {0x06060110, 0x2BA616AF, 0x3E17FE8D},
+      {0x06060000, 0x2BA616AF, 0x3E17FE8D},   {0x0606FFFF, 0x2BA616AF, 0x3E17FE8D},
+      {0x06070000, kFallback, kFallback},     {0x06200010, kFallback, kFallback},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(velmora::controllerReadNid(c.version, kFallback), c.controller) << std::hex << c.version;
     EXPECT_EQ(velmora::frameBufferCallNid(c.version, kFallback), c.display) << std::hex << c.version;
   }
+}
+
+// When the chosen NID finds no stub the placement goes on with the setting
+// and then every other NID the table knows, each once.
+TEST(HookNids, CandidatesTheVersionsOwnFirstThenTheSettingThenTheRest) {
+  const velmora::HookNidList controller = velmora::controllerReadCandidates(0x06030910, 0x3A622550);
+  const std::vector<u32> wantController = {0x18654FC0, 0x3A622550, 0x6B247CCE, 0x3CA6922B, 0x2BA616AF};
+  EXPECT_EQ(std::vector<u32>(controller.nids, controller.nids + controller.count), wantController);
+  const velmora::HookNidList display = velmora::frameBufferCallCandidates(0x06010000, 0xE4A61BA0);
+  const std::vector<u32> wantDisplay = {0xE4A61BA0, 0xDC68E0EF, 0xDF998667, 0x3E17FE8D};
+  EXPECT_EQ(std::vector<u32>(display.nids, display.nids + display.count), wantDisplay)
+      << "the setting is the version's own on 6.10 and comes once";
 }
 
 class Lookup : public CoreTest {
@@ -123,12 +137,12 @@ TEST_F(Placement, DisplayNidFromTheSettingOn610) {
   EXPECT_EQ(controllerResult, 0) << "6.10's controller NID comes from the table";
 }
 
-TEST_F(Placement, WrongSettingPlacesNothing) {
+TEST_F(Placement, WrongSettingMendedByTheOtherKnownNids) {
   place(0x06010000, 0xDEADBEEF, 0x0);
-  EXPECT_EQ(displayResult, -1);
+  EXPECT_EQ(displayResult, 0);
   const ConsoleAddress display = stub("sceDisplay_driver", model::imposeDisplayNid(0x06010000));
-  EXPECT_NE(word(display), jumpTo(codeAddressOf<&velmora::displayHook>()));
-  EXPECT_EQ(core().realDisplayFunction, 0u);
+  EXPECT_EQ(word(display), jumpTo(codeAddressOf<&velmora::displayHook>()));
+  EXPECT_NE(core().realDisplayFunction, 0u);
 }
 
 // The controller hook as the impose driver's reads reach it.

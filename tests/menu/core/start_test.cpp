@@ -30,6 +30,20 @@ class Start : public CoreTest {
     return velmora_stub(version);
   }
   ConsoleAddress velmora_stub(s32 version);
+  // Where the impose driver's import table keeps the frame-buffer call's NID.
+  ConsoleAddress displayNidWord() {
+    const s32 version = console().config().systemVersion;
+    const platform::ModuleRecord* impose = console().modules().find("sceImpose_Driver");
+    for (u32 at = 0; at < impose->importTableSize; at += sizeof(platform::ImportEntry)) {
+      const auto* entry = platform::toPointer<const platform::ImportEntry>(impose->importTable + at);
+      for (u32 i = 0; i < entry->functionCount; ++i) {
+        const ConsoleAddress nid = entry->nidTable + 4 * i;
+        if (word(nid) == model::imposeDisplayNid(version)) return nid;
+      }
+    }
+    ADD_FAILURE() << "no frame-buffer import";
+    return 0;
+  }
   bool displayHooked() {
     return word(displayStub()) == platform::mips::jumpTo(platform::codeAddressOf<&velmora::displayHook>());
   }
@@ -256,11 +270,15 @@ TEST_F(Start, DisplayHookPlacedWhenTheImposeDriverStartsAfterAFailure) {
   config.systemVersion = 0x06010000;  // its NID comes from NID1
   boot(config);
   writeSettings(settingsWith("NID1 = 0x01020304"));
+  // A driver that imports the call under a NID the menu knows in no way.
+  const ConsoleAddress nidWord = displayNidWord();
+  const u32 realNid = word(nidWord);
+  console().memory().write32(nidWord, 0x0BADF00D);
   ASSERT_EQ(startMenu(), 0);
   EXPECT_EQ(core().pendingHooks & velmora::kPendingDisplayHook, velmora::kPendingDisplayHook);
+  // The driver starts again, importing the call under its usual NID.
+  console().memory().write32(nidWord, realNid);
   EXPECT_FALSE(displayHooked());
-  // The driver starts again; meanwhile the setting names the right function.
-  velmora::menuSettings().nid1 = model::imposeDisplayNid(0x06010000);
   const platform::ModuleRecord* impose = console().modules().find("sceImpose_Driver");
   const ConsoleAddress recordAddress = platform::pointerToAddress(impose);
   s32 result = -9;

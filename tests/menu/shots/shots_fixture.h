@@ -22,6 +22,7 @@
 #include "model/partitions.h"
 #include "model/scheduler.h"
 #include "platform/address.h"
+#include "platform/init_values.h"
 #include "platform/kernel.h"
 #include "platform/memory_map.h"
 
@@ -39,6 +40,7 @@ class ShotsTest : public ::testing::Test {
   explicit ShotsTest(model::ConsoleConfig config = {}) : console(std::move(config)) {
     std::strcpy(velmora::menuState().core.stateDir, kStateDir);
     std::strcpy(velmora::menuState().core.gameId, "ABCD12345");
+    platform::readInitValues(velmora::menuState().core.init);  // as the start entry keeps them
     sceIoMkdir(kStateDir, 0777);
   }
 
