@@ -36,6 +36,23 @@ inline constexpr u32 kModuleInfoStubEndWord = 0x30 / 4;
 // An entry shorter than this many words would hold the walk in place.
 inline constexpr u32 kMinimumImportEntryWords = 5;
 
+// Imports a module may run without. The custom firmware's boot source
+// (SystemCtrlForKernel 0x053FAC1D) is missing from 5.xx custom firmwares, and
+// the menu asks it only on a PSP Go, which never ran those (its first system
+// was 5.70); there an unlinked stub's error is simply not the Go's 0x50.
+struct OptionalImport {
+  const char* library;
+  u32 nid;
+};
+inline constexpr OptionalImport kOptionalImports[] = {{"SystemCtrlForKernel", 0x053FAC1D}};
+
+inline bool isOptionalImport(const char* library, u32 nid) {
+  for (const OptionalImport& optional : kOptionalImports) {
+    if (optional.nid == nid && strcmp(optional.library, library) == 0) return true;
+  }
+  return false;
+}
+
 inline bool isNotLinkedStub(const u32* stub) {
   const u32 notLinked = (kNotLinkedSyscallCode << 6) | 0x0000000C;
   return stub[0] == notLinked || stub[1] == notLinked;
@@ -50,8 +67,10 @@ inline bool findUnlinkedImport(UnlinkedImport& found) {
     if (entry->entryWords < kMinimumImportEntryWords) return false;
     const u32* nids = toPointer<const u32>(entry->nidTable);
     for (u32 i = 0; i < entry->functionCount; ++i) {
-      if (isNotLinkedStub(toPointer<const u32>(entry->stubs + i * kStubBytes))) {
-        found = {toPointer<const char>(entry->libraryName), nids[i]};
+      const char* library = toPointer<const char>(entry->libraryName);
+      if (isNotLinkedStub(toPointer<const u32>(entry->stubs + i * kStubBytes)) &&
+          !isOptionalImport(library, nids[i])) {
+        found = {library, nids[i]};
         return true;
       }
     }

@@ -62,6 +62,8 @@ void waitForCardRegister() {
 // A screenshot or the menu must not catch the game in the middle of a memory
 // card transfer, so the freeze waits for the card to be idle first.
 void waitForIdleMemoryCard() {
+  // The boot source is asked only on a PSP Go: the 5.xx custom firmwares,
+  // which no Go ran, lack it (platform/import_check.h).
   if (bridgeModelNumber() == kEmulatedCardModel && bridgeBootSource() == kEmulatedCardBoot) {
     waitForEmulatedCard();
     return;
