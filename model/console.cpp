@@ -8,8 +8,10 @@
 #include "model/controller.h"
 #include "model/cpu.h"
 #include "model/display.h"
+#include "model/edram_copy.h"
 #include "model/io.h"
 #include "model/kernel_log.h"
+#include "model/media_engine.h"
 #include "model/partitions.h"
 #include "model/power.h"
 #include "model/scheduler.h"
@@ -35,6 +37,9 @@ Console::Console(ConsoleConfig config) : config_(std::move(config)) {
   display_ = std::make_unique<Display>(*this);
   controller_ = std::make_unique<Controller>(*this);
   log_ = std::make_unique<KernelLog>(*this);
+  // The drivers' suspend handlers, registered before any module's.
+  registerGraphicsSuspend(*this);
+  mediaEngine_ = std::make_unique<MediaEngine>(*this);
   bootConsoleModules(*this);
   game_ = std::make_unique<ToyGame>(*this);
 }
@@ -43,6 +48,7 @@ Console::~Console() {
   // Every simulated thread ends before anything it could touch goes away.
   scheduler_->shutdown();
   game_.reset();
+  mediaEngine_.reset();
   log_.reset();
   controller_.reset();
   display_.reset();
@@ -71,7 +77,11 @@ bool Console::runUntil(const std::function<bool()>& done, u64 maxMicroseconds) {
 
 u64 Console::now() const { return scheduler_->now(); }
 
-void Console::startGame() { game_->start(); }
+void Console::startGame() {
+  game_->start();
+  // Its sound runs on the Media Engine.
+  mediaEngine_->start();
+}
 
 }  // namespace model
 

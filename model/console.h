@@ -22,6 +22,7 @@ class Display;     // display mode, frame buffer, vertical blank (display.h)
 class Controller;  // scripted buttons (controller.h)
 class KernelLog;   // what the kernel's printf printed (kernel_log.h)
 class ToyGame;     // the game that runs while states are taken (toy_game.h)
+class MediaEngine; // the second CPU and its own memory (media_engine.h)
 
 class Console {
  public:
@@ -47,6 +48,7 @@ class Console {
   Controller& controller() { return *controller_; }
   KernelLog& log() { return *log_; }
   ToyGame& game() { return *game_; }
+  MediaEngine& mediaEngine() { return *mediaEngine_; }
 
   // Runs every simulated thread until the virtual clock has advanced by this
   // many microseconds. Called from the test's own thread, never a simulated one.
@@ -74,6 +76,7 @@ class Console {
   std::unique_ptr<Controller> controller_;
   std::unique_ptr<KernelLog> log_;
   std::unique_ptr<ToyGame> game_;
+  std::unique_ptr<MediaEngine> mediaEngine_;
 };
 
 }  // namespace model

@@ -7,10 +7,13 @@
 #include <cstring>
 
 #include "model/console.h"
+#include "model/edram_copy.h"
 #include "model/fail.h"
 #include "model/memory.h"
+#include "model/partitions.h"
 #include "model/scheduler.h"
 #include "model/scheduler_errors.h"
+#include "model/suspend_events.h"
 #include "platform/address.h"
 
 namespace model {
@@ -21,6 +24,16 @@ constexpr const char* kSuspendEventName = "suspend";
 constexpr const char* kResumeEventName = "resume";
 constexpr u32 kEventNameBytes = 16;
 
+const char* holderName(u32 holder) {
+  switch (static_cast<VolatileHolder>(holder)) {
+    case VolatileHolder::None: return "nobody";
+    case VolatileHolder::Module: return "a module";
+    case VolatileHolder::Game: return "the game";
+    case VolatileHolder::PowerService: return "the power service";
+  }
+  return "?";
+}
+
 std::string kindText(const PowerEvent& event) {
   char code[16];
   std::snprintf(code, sizeof code, "0x%08x", event.code);
@@ -28,6 +41,10 @@ std::string kindText(const PowerEvent& event) {
     case PowerEventKind::kSuspendRequested: return "suspend requested";
     case PowerEventKind::kUserSuspend: return "user suspend";
     case PowerEventKind::kSystemEvent: return std::string("event ") + code;
+    case PowerEventKind::kWaitingForVolatileMemory:
+      return std::string("waiting: the volatile memory is locked by ") + holderName(event.code);
+    case PowerEventKind::kFrozen: return "frozen, the volatile memory locked";
+    case PowerEventKind::kVolatileMemoryReleased: return "the volatile memory released";
     case PowerEventKind::kHookCalled: return std::string("hook called at ") + code;
     case PowerEventKind::kAsleep: return "asleep";
     case PowerEventKind::kWokenByAlarm: return "woken by the alarm";
@@ -135,13 +152,30 @@ std::optional<u64> Power::alarmWakeTime() {
 
 void Power::runSuspendCycle() {
   Scheduler& scheduler = console_.scheduler();
-  // From the first event to the last nothing else runs: the power service
-  // carries the suspend out with the rest of the system stopped.
+  Partitions& partitions = console_.partitions();
+  // Nothing else runs while the power service dispatches, and from the freeze
+  // to the end of the resume; only the phase-1 loop lets the others run while
+  // it waits.
   scheduler.holdSwitches();
   inCycle_ = true;
   ++suspends_;
 
-  dispatch(platform::kEventSuspending);
+  dispatch(suspend_event::kQuery);
+  dispatchRange(suspend_event::kPhase2First, suspend_event::kPhase2Last);
+  waitForTheVolatileMemory();
+  dispatchRange(suspend_event::kPhase1First, suspend_event::kPhase1Last);
+  partitions.lockVolatileForSuspend();
+  record(PowerEventKind::kFrozen);
+  dispatchRange(suspend_event::kPhase0First, suspend_event::kPhase0Last);
+
+  // The hooked function runs here, after the last phase-0 event, where the
+  // console goes on to write back the caches and power off: only from this
+  // point does main memory hold the video memory's copy (0x4003) and the top
+  // 4 MiB of the upper memory the Media Engine's (0x4005), so an image taken
+  // here holds the whole machine. A load goes on from this same point of the
+  // saved system's suspend, and its resume (0x10005) brings the saved video
+  // memory and Media Engine back; whatever the routines leave in video memory
+  // meanwhile is overwritten then.
   if (hookFunction_ != 0) {
     record(PowerEventKind::kHookCalled, hookFunction_);
     platform::callCode(hookFunction_, hookArgument_);
@@ -162,16 +196,44 @@ void Power::runSuspendCycle() {
   }
   asleep_ = false;
   scheduler.setConsoleAsleep(false);
+  // Powered again, the video memory holds nothing of what it held.
+  loseVideoMemory(console_);
 
-  dispatch(platform::kEventResumed);
+  dispatchRange(suspend_event::kResumeFirst, suspend_event::kResumeLast);
+  partitions.unlockVolatileAfterResume();
+  record(PowerEventKind::kVolatileMemoryReleased);
+  dispatch(suspend_event::kResumeComplete);
   inCycle_ = false;
   scheduler.releaseSwitches();
+}
+
+void Power::waitForTheVolatileMemory() {
+  Scheduler& scheduler = console_.scheduler();
+  Partitions& partitions = console_.partitions();
+  if (partitions.volatileHolder() == VolatileHolder::None) return;
+  record(PowerEventKind::kWaitingForVolatileMemory, static_cast<u32>(partitions.volatileHolder()));
+  scheduler.releaseSwitches();
+  while (partitions.volatileHolder() != VolatileHolder::None) {
+    ModelWait poll;
+    poll.what = "the volatile memory's lock";
+    poll.until = scheduler.now() + kVolatileLockPollUs;
+    scheduler.wait(poll, "the suspend's phase-1 loop");
+  }
+  scheduler.holdSwitches();
+}
+
+void Power::dispatchRange(u32 first, u32 last) {
+  if (first <= last) {
+    for (u32 event = first; event <= last; ++event) dispatch(event);
+  } else {
+    for (u32 event = first; event >= last; --event) dispatch(event);
+  }
 }
 
 void Power::dispatch(u32 event) {
   record(PowerEventKind::kSystemEvent, event);
   Memory& memory = console_.memory();
-  const ConsoleAddress name = event == platform::kEventSuspending ? suspendName_ : resumeName_;
+  const ConsoleAddress name = event < suspend_event::kResumeFirst ? suspendName_ : resumeName_;
   // A handler may register or unregister others; this dispatch keeps its list.
   const std::vector<ConsoleAddress> handlers = handlers_;
   for (const ConsoleAddress address : handlers) {
@@ -181,6 +243,7 @@ void Power::dispatch(u32 event) {
     memory.write32(resultWord_, 0);
     platform::callCode(handler.handler, event, name, u32{0}, resultWord_);
   }
+  if (eventObserver_) eventObserver_(event);
 }
 
 s32 Power::registerHandler(platform::SysEventHandler* handler) {

@@ -4,21 +4,34 @@
 // switch), is carried out by the power service's own thread, a model thread of
 // high priority: the request returns at once and the suspend starts
 // kSuspendStartDelayUs later, that is as soon as the running threads have
-// settled. The thread then holds every other thread off until the console has
-// woken again, and in this order:
-//   1. dispatches event 0x401 to every registered handler whose type mask has
-//      one of its bits;
-//   2. calls the power service's hookable function with its argument record
-//      (see setHookableFunction), when one is set;
-//   3. sleeps: the clock jumps to the alarm when one is set ahead of it (the
+// settled. It runs as the console's power service runs it (the event codes are
+// in model/suspend_events.h; each dispatch reaches every registered handler
+// whose type mask shares a bit with the code, in registration order):
+//   1. the query event 0x100 and the phase-2 events 0x200 to 0x202;
+//   2. the phase-1 loop: while anyone else holds the volatile-memory lock the
+//      suspend waits, looking again every kVolatileLockPollUs with the other
+//      threads running (the console does not suspend over it); then the
+//      phase-1 events 0x400 to 0x402 (0x401: the engine's wake alarm);
+//   3. the freeze: the power service takes the volatile-memory lock itself;
+//      from here to the end nothing else runs;
+//   4. the phase-0 events from 0x400F down to 0x4000: at 0x4005 the Media
+//      Engine leaves its memory at 0x8BC00000 (model/media_engine.h), at
+//      0x4003 the graphics driver copies the video memory into the volatile
+//      memory (model/edram_copy.h);
+//   5. the hookable power function with its argument record (see
+//      setHookableFunction), when one is set;
+//   6. sleep: the clock jumps to the alarm when one is set ahead of it (the
 //      alarm is then cleared), or the console stays asleep until the scenario
-//      presses the power switch;
-//   4. dispatches event 0x400000.
+//      presses the power switch; the video memory wakes holding noise;
+//   7. the resume events 0x10000 up to 0x1000F (0x10005: video memory and the
+//      Media Engine back from their copies), the volatile-memory lock given
+//      back, then 0x400000.
 // Every step lands in the event log with its time.
 //
 // Standby (scePowerRequestStandby) turns the console off for good: no thread
 // runs again and runs only let the clock go on.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +50,9 @@ inline constexpr s32 kPowerServicePriority = 8;
 inline constexpr u32 kPowerServiceStackSize = 0x4000;
 // How long after a request the suspend starts.
 inline constexpr u64 kSuspendStartDelayUs = 1000;
+// How often the phase-1 loop looks again at a volatile-memory lock held by
+// someone else.
+inline constexpr u64 kVolatileLockPollUs = 10000;
 // The clock's ticks are microseconds.
 inline constexpr u64 kTicksPerSecond = 1'000'000;
 
@@ -44,10 +60,13 @@ enum class PowerEventKind {
   kSuspendRequested,  // scePowerRequestSuspend
   kUserSuspend,       // the user's own suspend (the power switch)
   kSystemEvent,       // a dispatch; code = the event
+  kWaitingForVolatileMemory,  // the phase-1 loop waits; code = the VolatileHolder
+  kFrozen,            // the power service took the volatile-memory lock
   kHookCalled,        // the hookable function was called; code = its address
   kAsleep,            // the console went to sleep
   kWokenByAlarm,
   kWokenBySwitch,
+  kVolatileMemoryReleased,  // the power service gave the lock back
   kStandby,           // scePowerRequestStandby
 };
 
@@ -104,11 +123,16 @@ class Power {
   const std::vector<PowerEvent>& events() const { return events_; }
   std::string eventLog() const;
   SceUID serviceThread() const { return thread_; }
+  // Called after each system event's dispatch, with nothing else running:
+  // tests look at memory there (the video memory just copied, just back).
+  void setEventObserver(std::function<void(u32 event)> observer) { eventObserver_ = std::move(observer); }
 
  private:
   int serviceMain();
   void runSuspendCycle();
   void dispatch(u32 event);
+  void dispatchRange(u32 first, u32 last);
+  void waitForTheVolatileMemory();
   s32 beginSuspend(PowerEventKind origin);
   std::optional<u64> alarmWakeTime();
   void record(PowerEventKind kind, u32 code = 0);
@@ -126,6 +150,7 @@ class Power {
   bool standby_ = false;
   u32 suspends_ = 0;
   std::vector<PowerEvent> events_;
+  std::function<void(u32)> eventObserver_;
   ConsoleAddress suspendName_ = 0;
   ConsoleAddress resumeName_ = 0;
   ConsoleAddress resultWord_ = 0;

@@ -8,6 +8,7 @@
 #include "model/memory.h"
 #include "model/modules.h"
 #include "model/scheduler.h"
+#include "model/toy_game_texture.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
@@ -146,6 +147,7 @@ struct ToyGameThreads {
     s.pixelFormat = static_cast<u32>(console.config().gamePixelFormat) & 3;
     std::memcpy(console.memory().bytes(game.state_, sizeof s), &s, sizeof s);
     for (u32 i = 0; i < kWorldBytes; i += 4) console.memory().write32(game.world_ + i, i * 2654435761u);
+    uploadToyGameTexture(console.memory(), static_cast<s32>(s.pixelFormat));
 
     Scheduler& scheduler = console.scheduler();
     const SceUID main = scheduler.createThread("game_main", kMainPriority, platform::kThreadAttrUser,

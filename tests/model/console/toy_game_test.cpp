@@ -7,6 +7,7 @@
 #include "model/display.h"
 #include "model/memory.h"
 #include "model/toy_game.h"
+#include "model/toy_game_texture.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ TEST(ToyGame, RunsAFramePerVerticalBlankAndShowsIt) {
   EXPECT_GE(console.game().frameCounter(), 58u);
   EXPECT_LE(console.game().frameCounter(), 61u);
   EXPECT_EQ(console.display().frameBuffer().topAddress, console.game().shownFrameBuffer());
+  // Its texture, uploaded once at its start, stays as it was.
+  EXPECT_TRUE(model::toyGameTextureIntact(console.memory(), console.game().pixelFormat()));
 }
 
 // Everything the game is lies in memory: put the memory back and the game

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,13 +50,42 @@ class PowerTest : public ::testing::Test {
   }
 
   // The power service's log; without the calls of the hookable function (the
-  // console's own power service sets one) unless a test asks for them.
+  // console's own power service sets one) unless a test asks for them. The
+  // events dispatched one after another at one time share a line:
+  // "1000 us events 0x100 0x200 0x201 0x202".
   std::vector<std::string> powerLog(bool withHook = false) {
     std::vector<std::string> lines;
+    bool inEvents = false;
+    u64 eventsTime = 0;
     for (const PowerEvent& e : console_.power().events()) {
-      if (withHook || e.kind != PowerEventKind::kHookCalled) lines.push_back(describe(e));
+      if (!withHook && e.kind == PowerEventKind::kHookCalled) continue;
+      if (e.kind != PowerEventKind::kSystemEvent) {
+        inEvents = false;
+        lines.push_back(describe(e));
+        continue;
+      }
+      char code[16];
+      std::snprintf(code, sizeof code, " 0x%x", e.code);
+      if (!inEvents || eventsTime != e.time) {
+        lines.push_back(std::to_string(e.time) + " us events");
+        inEvents = true;
+        eventsTime = e.time;
+      }
+      lines.back() += code;
     }
     return lines;
+  }
+
+  // " 0x400f 0x400e ... 0x4000": a run of event codes as powerLog shows it.
+  static std::string codes(u32 first, u32 last) {
+    std::string text;
+    for (u32 c = first;; c = first <= last ? c + 1 : c - 1) {
+      char code[16];
+      std::snprintf(code, sizeof code, " 0x%x", c);
+      text += code;
+      if (c == last) break;
+    }
+    return text;
   }
 
   Console console_;

@@ -23,6 +23,8 @@ std::string eventText(const char* who, u32 event, u32 name) {
 // Like the engine's handler: on the suspend event it sets the wake alarm two
 // seconds ahead.
 u32 alarmSettingHandler(u32 event, u32 name, u32, u32) {
+  // It sees every event of the cycle; the two it acts on tell the order.
+  if (event != platform::kEventSuspending && event != platform::kEventResumed) return 0;
   note(eventText("alarm handler", event, name));
   if (event == platform::kEventSuspending) {
     u64 tick = 0;
@@ -49,9 +51,9 @@ TEST_F(PowerTest, ARequestedSuspendRunsItsStepsInOrderAndTheAlarmWakesIt) {
                 handlerRecord(0x00ffff00, platform::codeAddressOf<&alarmSettingHandler>())), 0);
   ASSERT_EQ(sceKernelRegisterSysEventHandler(
                 handlerRecord(0x00400000, platform::codeAddressOf<&resumeOnlyHandler>())), 0);
-  // Its mask has no bit of either event.
+  // Its mask has no bit of any event of the cycle.
   ASSERT_EQ(sceKernelRegisterSysEventHandler(
-                handlerRecord(0x00000002, platform::codeAddressOf<&resumeOnlyHandler>())), 0);
+                handlerRecord(0x01000000, platform::codeAddressOf<&resumeOnlyHandler>())), 0);
   const CodeAddress hook = platform::codeAddressOf<&hookedPowerFunction>();
   power().setHookableFunction(hook, 0x1234);
 
@@ -78,9 +80,12 @@ TEST_F(PowerTest, ARequestedSuspendRunsItsStepsInOrderAndTheAlarmWakesIt) {
                           "2001000 resume handler event 0x400000 \"resume\"", "2001000 bystander"));
   char hookLine[48];
   std::snprintf(hookLine, sizeof hookLine, "1000 us hook called at 0x%08x", hook);
-  EXPECT_THAT(powerLog(true), ElementsAre("0 us suspend requested", "1000 us event 0x00000401",
-                                      hookLine, "1000 us asleep", "2001000 us woken by the alarm",
-                                      "2001000 us event 0x00400000"));
+  EXPECT_THAT(powerLog(true),
+              ElementsAre("0 us suspend requested", "1000 us events 0x100 0x200 0x201 0x202 0x400 0x401 0x402",
+                          "1000 us frozen, the volatile memory locked",
+                          "1000 us events" + codes(0x400f, 0x4000), hookLine, "1000 us asleep",
+                          "2001000 us woken by the alarm", "2001000 us events" + codes(0x10000, 0x1000f),
+                          "2001000 us the volatile memory released", "2001000 us events 0x400000"));
   EXPECT_FALSE(power().alarm().has_value());  // cleared when it fired
   EXPECT_FALSE(power().asleep());
   EXPECT_FALSE(power().suspending());
@@ -109,9 +114,12 @@ TEST_F(PowerTest, AUserSuspendWithoutAlarmSleepsUntilThePowerSwitch) {
   power().pressPowerSwitch();
   scheduler().runFor(0);
   EXPECT_FALSE(power().asleep());
-  EXPECT_THAT(powerLog(), ElementsAre("0 us user suspend", "1000 us event 0x00000401",
-                                      "1000 us asleep", "10001000 us woken by the power switch",
-                                      "10001000 us event 0x00400000"));
+  EXPECT_THAT(powerLog(), ElementsAre("0 us user suspend", "1000 us events 0x100 0x200 0x201 0x202 0x400 0x401 0x402",
+                                      "1000 us frozen, the volatile memory locked",
+                                      "1000 us events" + codes(0x400f, 0x4000), "1000 us asleep",
+                                      "10001000 us woken by the power switch",
+                                      "10001000 us events" + codes(0x10000, 0x1000f),
+                                      "10001000 us the volatile memory released", "10001000 us events 0x400000"));
   EXPECT_THAT(transcript(), ElementsAre("10001000 resume handler event 0x400000 \"resume\""));
   // The ticker's delays that ended during the sleep all end at the wake.
   EXPECT_EQ(ticks, 1);
@@ -145,7 +153,7 @@ TEST_F(PowerTest, TheAlarmMustBeAheadOfTheClockToWakeTheConsole) {
   sceRtcSetAlarmTick(&tick);
   scheduler().runFor(1'000'000);
   EXPECT_FALSE(power().asleep());
-  EXPECT_EQ(powerLog().at(3), "5250000 us woken by the alarm");
+  EXPECT_EQ(powerLog().at(5), "5250000 us woken by the alarm");
 }
 
 TEST_F(PowerTest, HandlerRecordsAreChecked) {

@@ -1,0 +1,58 @@
+#include "model/edram_copy.h"
+
+#include <cstring>
+
+#include "model/console.h"
+#include "model/memory.h"
+#include "model/power.h"
+#include "model/suspend_events.h"
+#include "platform/address.h"
+
+namespace model {
+namespace {
+
+VideoMemoryCopies copies;
+
+// The driver's handler, as the kernel calls it: event, name, parameter, result.
+u32 graphicsEventHandler(u32 event, u32, u32, u32) {
+  Memory& memory = Console::current().memory();
+  u8* video = memory.bytes(platform::kVideoMemory, kVideoMemoryCopySize);
+  u8* copy = memory.bytes(kVideoMemoryCopy, kVideoMemoryCopySize);
+  if (event == suspend_event::kCopyVideoMemory) {
+    std::memcpy(copy, video, kVideoMemoryCopySize);
+    ++copies.saved;
+  } else if (event == suspend_event::kRestoreVideoAndMediaEngine) {
+    std::memcpy(video, copy, kVideoMemoryCopySize);
+    ++copies.restored;
+  }
+  return 0;
+}
+
+}  // namespace
+
+VideoMemoryCopies& videoMemoryCopies() { return copies; }
+
+void registerGraphicsSuspend(Console& console) {
+  copies = {};
+  Memory& memory = console.memory();
+  const ConsoleAddress name = memory.reserve(16, 4, "graphics driver handler name");
+  memory.writeString(name, "ge_suspend");
+  const ConsoleAddress record = memory.reserve(sizeof(platform::SysEventHandler), 4, "graphics driver handler");
+  auto* handler = reinterpret_cast<platform::SysEventHandler*>(memory.bytes(record, sizeof(platform::SysEventHandler)));
+  handler->size = sizeof(platform::SysEventHandler);
+  handler->name = name;
+  handler->typeMask = suspend_event::kDriverTypeMask;
+  handler->handler = platform::codeAddressOf<&graphicsEventHandler>();
+  console.power().registerHandler(handler);
+}
+
+void loseVideoMemory(Console& console) {
+  u8* video = console.memory().bytes(platform::kVideoMemory, kVideoMemoryCopySize);
+  u32 noise = 0x9e3779b9u;
+  for (u32 i = 0; i < kVideoMemoryCopySize; i += 4) {
+    noise = noise * 1664525u + 1013904223u;
+    std::memcpy(video + i, &noise, 4);
+  }
+}
+
+}  // namespace model
