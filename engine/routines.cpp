@@ -1,6 +1,8 @@
 // Running the suspend-time routines: each is copied into its window in video
 // memory only for the moment it runs, since the memory it reads and
-// overwrites holds the engine itself.
+// overwrites holds the engine itself. The window's old contents are not lost
+// for good: the console's suspend has copied video memory aside before the
+// hooked function runs and puts the copy back at the resume.
 #include "engine/engine.h"
 #include "engine/engine_state.h"
 #include "engine/suspend/suspend_images.h"

@@ -9,7 +9,14 @@
 #define AMBERVALE_ENGINE_SUSPEND_ROUTINE_WINDOW_H
 
 /* Video memory is the one memory that neither routine reads or replaces; the
- * window holds the routine being run, copied to its start. */
+ * window holds the routine being run, copied to its start.
+ * What the routines write into video memory (this window and their stack
+ * below it, 0x040c8000 to 0x040ec000, across a frame buffer) is lost only for
+ * the moment of the suspend: the hooked power-service function runs after the
+ * graphics driver has copied all of video memory into the volatile memory
+ * (suspend event 0x4003), and the resume copies that copy back (0x10005). A
+ * save therefore leaves the game's picture and textures as they were, and a
+ * load brings back the saved moment's, whose copy the image holds. */
 #define ROUTINE_WINDOW 0x040e0000
 #define ROUTINE_WINDOW_SIZE 0xc000
 #define ROUTINE_WINDOW_END 0x040ec000
