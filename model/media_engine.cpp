@@ -56,6 +56,10 @@ MediaEngine::MediaEngine(Console& console) : console_(console), memory_(kMemoryS
 
 MediaEngine::~MediaEngine() = default;
 
+// The first model has no upper memory; where it keeps the Media Engine's
+// memory instead is not modelled: there it simply survives.
+bool MediaEngine::hasSaveArea() const { return console_.config().modelNumber != 0; }
+
 bool MediaEngine::started() { return console_.memory().read32(startedWord_) != 0; }
 
 void MediaEngine::start() {
@@ -94,13 +98,13 @@ u32 MediaEngine::workSteps() { return word(memory(), kStepCounterOffset); }
 void MediaEngine::saveAndHalt() {
   if (!started()) return;
   catchUp();
-  std::memcpy(console_.memory().bytes(kSaveArea, kMemorySize), memory_.data(), kMemorySize);
+  if (hasSaveArea()) std::memcpy(console_.memory().bytes(kSaveArea, kMemorySize), memory_.data(), kMemorySize);
   halted_ = true;
 }
 
 void MediaEngine::reboot() {
   if (!started()) return;
-  std::memcpy(memory_.data(), console_.memory().bytes(kSaveArea, kMemorySize), kMemorySize);
+  if (hasSaveArea()) std::memcpy(memory_.data(), console_.memory().bytes(kSaveArea, kMemorySize), kMemorySize);
   doneUntil_ = console_.now();
   halted_ = false;
 }

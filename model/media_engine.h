@@ -10,6 +10,8 @@
 //     memory (partition 11, 0x8BC00000, the save area the kernel names) and
 //     halts: the image a save takes holds it there;
 //   - at event 0x10005 it is rebooted from that copy.
+// (On the first model, which has no upper memory, it keeps its memory over
+// the suspend: where that console puts it is not modelled.)
 // Whether it was started is kept in kernel memory, as the kernel keeps its
 // driver's state there: after a restore it is the saved moment's.
 #pragma once
@@ -49,6 +51,7 @@ class MediaEngine {
 
  private:
   void catchUp();
+  bool hasSaveArea() const;
 
   Console& console_;
   ConsoleAddress startedWord_ = 0;
