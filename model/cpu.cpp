@@ -280,6 +280,7 @@ void Cpu::clearCoprocessorEvents() { emulator_->clearEvents(); }
 void Cpu::countInstructions(bool on) { emulator_->countInstructions(on); }
 u64 Cpu::instructionCount() const { return emulator_->instructionCount(); }
 void Cpu::resetInstructionCount() { emulator_->resetInstructionCount(); }
+void Cpu::setMemoryObserver(MemoryObserver* observer) { emulator_->setMemoryObserver(observer); }
 
 }  // namespace model
 

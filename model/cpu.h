@@ -51,6 +51,18 @@ class Cpu {
   // executes it: may set the tag registers (setTagRegisters), must not call code.
   using CacheHook = std::function<void(u32 operation, ConsoleAddress address)>;
 
+  // Sees the emulated CPU's memory traffic as it happens, for models of what
+  // the console's caches would make of it. Called from inside the emulator:
+  // must not call code. Addresses are those the code used.
+  class MemoryObserver {
+   public:
+    virtual ~MemoryObserver() = default;
+    // A straight run of instructions about to execute, `bytes` long.
+    virtual void fetched(ConsoleAddress address, u32 bytes) = 0;
+    virtual void loaded(ConsoleAddress address, u32 bytes) = 0;
+    virtual void stored(ConsoleAddress address, u32 bytes) = 0;
+  };
+
   // What mfc0 Config reads on the emulated MIPS 4Kc unless set otherwise.
   static constexpr u32 kEmulatedConfig = 0x80000082;
   // The emulated stack each host thread gets for the code it runs.
@@ -102,6 +114,10 @@ class Cpu {
   void countInstructions(bool on);
   u64 instructionCount() const;
   void resetInstructionCount();
+
+  // ---- Memory traffic ----------------------------------------------------------
+  // Off (null) by default: observing costs a hook on every load and store.
+  void setMemoryObserver(MemoryObserver* observer);
 
  private:
   struct ThreadCalls;

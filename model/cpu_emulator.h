@@ -59,6 +59,7 @@ class Emulator {
   void countInstructions(bool on);
   u64 instructionCount() const { return instructionCount_; }
   void resetInstructionCount() { instructionCount_ = 0; }
+  void setMemoryObserver(Cpu::MemoryObserver* observer);
 
  private:
   // What made a run stop other than the sentinel or the host-code area.
@@ -98,6 +99,8 @@ class Emulator {
   static void onTrace(uc_engine* uc, u64 address, u32 size, void* self);
   static void onBlock(uc_engine* uc, u64 address, u32 size, void* self);
   static void onWatched(uc_engine* uc, u64 address, u32 size, void* self);
+  static void onAccess(uc_engine* uc, uc_mem_type type, u64 address, int size, s64 value,
+                       void* self);
 
   // cpu_watch.cpp
   bool scanned(u32 address, u32 size) const;  // the block's one page is scanned
@@ -137,6 +140,9 @@ class Emulator {
   u64 instructionCount_ = 0;
   u32 blockStart_ = 0;   // the block that the counting hook saw last
   u32 blockSize_ = 0;
+
+  Cpu::MemoryObserver* observer_ = nullptr;
+  uc_hook accessHook_ = 0;
 };
 
 }  // namespace model

@@ -1,5 +1,5 @@
-// The coprocessor-0 watch and the instruction count, both driven by one block
-// hook. Unicorn 2.0.1 runs `cache` as a no-op and reads Config as the 4Kc's,
+// The coprocessor-0 watch, the instruction count and the memory observer's
+// fetches, all driven by one block hook. Unicorn 2.0.1 runs `cache` as a no-op and reads Config as the 4Kc's,
 // so each watched instruction gets a code hook of its own that records it and,
 // for a move from coprocessor 0, puts the model's value in the register and
 // steps over the word (a pc written from a hook takes effect at once). Which
@@ -45,8 +45,37 @@ void Emulator::countInstructions(bool on) {
   invalidateAll();
 }
 
+void Emulator::setMemoryObserver(Cpu::MemoryObserver* observer) {
+  if (observer_ == observer) return;
+  observer_ = observer;
+  if (observer != nullptr && accessHook_ == 0) {
+    uc_hook hook;
+    if (uc_hook_add(uc_, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE,
+                    reinterpret_cast<void*>(&Emulator::onAccess), this, 1, 0) != UC_ERR_OK) {
+      fail("emulated CPU: adding the memory-access hook failed");
+    }
+    accessHook_ = hook;
+  } else if (observer == nullptr && accessHook_ != 0) {
+    uc_hook_del(uc_, accessHook_);
+    accessHook_ = 0;
+  }
+  updateBlockHook();
+  // Translated blocks carry the access hook (or its absence) with them.
+  invalidateAll();
+}
+
+void Emulator::onAccess(uc_engine*, uc_mem_type type, u64 address, int size, s64, void* self) {
+  Emulator& e = *static_cast<Emulator*>(self);
+  if (e.observer_ == nullptr) return;
+  if (type == UC_MEM_WRITE) {
+    e.observer_->stored(static_cast<u32>(address), static_cast<u32>(size));
+  } else {
+    e.observer_->loaded(static_cast<u32>(address), static_cast<u32>(size));
+  }
+}
+
 void Emulator::updateBlockHook() {
-  const bool needed = watching_ || counting_;
+  const bool needed = watching_ || counting_ || observer_ != nullptr;
   if (needed && blockHook_ == 0) {
     uc_hook hook;
     if (uc_hook_add(uc_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Emulator::onBlock), this, 1,
@@ -105,6 +134,7 @@ void Emulator::onBlock(uc_engine*, u64 address, u32 size, void* self) {
     e.writeRegister(UC_MIPS_REG_PC, start);
     return;
   }
+  if (e.observer_ != nullptr) e.observer_->fetched(start, size);
   if (e.counting_) {
     // A host stub's block is taken back when the stub is reached (onHostCode).
     e.instructionCount_ += size / 4;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/codec/game_memory.h"
+#include "bench/codec/toolchain_memory.h"
 #include "bench/codec/usual_fastlz.h"
 #include "engine/suspend/block_codec.h"
 
@@ -29,22 +30,33 @@ struct Corpus {
 
 int size(const Bytes& b) { return static_cast<int>(b.size()); }
 
-void require(bool ok, const char* what, Kind kind) {
+void require(bool ok, const char* what, const std::string& input) {
   if (!ok) {
-    std::fprintf(stderr, "codec_bench: %s failed on %s\n", what, game_memory::nameOf(kind).c_str());
+    std::fprintf(stderr, "codec_bench: %s failed on %s\n", what, input.c_str());
     std::exit(1);
   }
 }
 
-// Built once per kind, with both blocks checked to expand back by both
+// The inputs: every kind of game memory, and memory holding the real MIPS
+// files of the cross toolchain (when this machine has them).
+struct Input {
+  std::string name;
+  std::vector<std::uint8_t> (*make)(Kind kind);
+  Kind kind;
+};
+
+std::vector<std::uint8_t> gameMemory(Kind kind) { return game_memory::generate(kind); }
+std::vector<std::uint8_t> toolchainMemory(Kind) { return toolchain_memory::build().bytes; }
+
+// Built once per input, with both blocks checked to expand back by both
 // expanders before anything is timed.
-const Corpus& corpus(Kind kind) {
-  static std::map<Kind, std::unique_ptr<Corpus>> cache;
-  auto& slot = cache[kind];
+const Corpus& corpus(const Input& input) {
+  static std::map<std::string, std::unique_ptr<Corpus>> cache;
+  auto& slot = cache[input.name];
   if (!slot) {
     slot = std::make_unique<Corpus>();
     Corpus& c = *slot;
-    c.source = game_memory::generate(kind);
+    c.source = input.make(input.kind);
     const int bound = codec::fastlz_bound(size(c.source));
     c.ours.resize(static_cast<std::size_t>(bound));
     c.ours.resize(static_cast<std::size_t>(
@@ -56,11 +68,11 @@ const Corpus& corpus(Kind kind) {
       std::fill(out.begin(), out.end(), 0x5a);
       require(codec::fastlz_decompress(block->data(), size(*block), out.data(), size(out)) == size(out) &&
                   out == c.source,
-              "our expander", kind);
+              "our expander", input.name);
       std::fill(out.begin(), out.end(), 0x5a);
       require(usual_fastlz::decompress(block->data(), size(*block), out.data(), size(out)) == size(out) &&
                   out == c.source,
-              "the usual expander", kind);
+              "the usual expander", input.name);
     }
   }
   return *slot;
@@ -71,7 +83,7 @@ void finish(benchmark::State& state, const Corpus& c, std::size_t blockBytes) {
   state.counters["ratio"] = static_cast<double>(blockBytes) / static_cast<double>(c.source.size());
 }
 
-void compressOurs(benchmark::State& state, Kind kind) {
+void compressOurs(benchmark::State& state, const Input& kind) {
   const Corpus& c = corpus(kind);
   Bytes out(static_cast<std::size_t>(codec::fastlz_bound(size(c.source))));
   int length = 0;
@@ -83,7 +95,7 @@ void compressOurs(benchmark::State& state, Kind kind) {
   finish(state, c, static_cast<std::size_t>(length));
 }
 
-void compressUsual(benchmark::State& state, Kind kind) {
+void compressUsual(benchmark::State& state, const Input& kind) {
   const Corpus& c = corpus(kind);
   Bytes out(static_cast<std::size_t>(codec::fastlz_bound(size(c.source))));
   int length = 0;
@@ -96,7 +108,7 @@ void compressUsual(benchmark::State& state, Kind kind) {
 }
 
 template <bool OursBlock>
-void expandOurs(benchmark::State& state, Kind kind) {
+void expandOurs(benchmark::State& state, const Input& kind) {
   const Corpus& c = corpus(kind);
   const Bytes& block = OursBlock ? c.ours : c.usual;
   Bytes out(c.source.size());
@@ -107,7 +119,7 @@ void expandOurs(benchmark::State& state, Kind kind) {
   finish(state, c, block.size());
 }
 
-void expandUsual(benchmark::State& state, Kind kind) {
+void expandUsual(benchmark::State& state, const Input& kind) {
   const Corpus& c = corpus(kind);
   Bytes out(c.source.size());
   for (auto _ : state) {
@@ -117,7 +129,7 @@ void expandUsual(benchmark::State& state, Kind kind) {
   finish(state, c, c.usual.size());
 }
 
-void copyMemcpy(benchmark::State& state, Kind kind) {
+void copyMemcpy(benchmark::State& state, const Input& kind) {
   const Corpus& c = corpus(kind);
   Bytes out(c.source.size());
   for (auto _ : state) {
@@ -130,7 +142,7 @@ void copyMemcpy(benchmark::State& state, Kind kind) {
 void registerAll() {
   struct Entry {
     const char* name;
-    void (*run)(benchmark::State&, Kind);
+    void (*run)(benchmark::State&, const Input&);
   };
   static constexpr Entry kEntries[] = {
       {"compress/ours", compressOurs},
@@ -140,10 +152,19 @@ void registerAll() {
       {"expand/ours_on_usual_blocks", expandOurs<false>},
       {"memcpy", copyMemcpy},
   };
+  static std::vector<Input> inputs;
   for (const Kind kind : game_memory::kAllKinds) {
+    inputs.push_back({game_memory::nameOf(kind), gameMemory, kind});
+  }
+  if (const toolchain_memory::Memory real = toolchain_memory::build(); real.bytes.empty()) {
+    std::printf("mips_files: skipped (%s)\n", real.missing.c_str());
+  } else {
+    inputs.push_back({"mips_files", toolchainMemory, Kind::Mixed});
+  }
+  for (const Input& input : inputs) {
     for (const Entry& entry : kEntries) {
-      const std::string name = std::string(entry.name) + "/" + game_memory::nameOf(kind);
-      benchmark::RegisterBenchmark(name.c_str(), entry.run, kind)->Unit(benchmark::kMillisecond)->UseRealTime();
+      const std::string name = std::string(entry.name) + "/" + input.name;
+      benchmark::RegisterBenchmark(name.c_str(), entry.run, input)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
   }
 }

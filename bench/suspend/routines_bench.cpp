@@ -1,16 +1,27 @@
-// The real routine images on the model's emulated CPU, one full snapshot and
-// one full restore per kind of memory, counted instruction by instruction.
-// Counters: instructions per captured byte (36 MiB per run, whatever the
-// kind), and for the snapshot the image's length per captured byte. Wall
-// times say little here: the emulator pays a TLB refill per store.
-#include <benchmark/benchmark.h>
-
+// The real routine images on the model's emulated CPU, beside a reference pair
+// built the same way with the usual encoder and decoder, over game-like
+// memory and over memory holding real MIPS files. For each input and each
+// codec: one full snapshot and one full restore, counted instruction by
+// instruction, with the console's caches simulated over the same run, and the
+// round trip checked byte for byte. Prints one table.
+//
+//   suspend_routines_bench [--inputs=mixed,code,...] [--no-caches]
+//
+// Instructions per byte are per captured byte (36 MiB whatever the input).
+// Seconds are estimates (console_cost_model.h); "save" adds the file's write
+// after the wake-up, "load" the file's read before the suspend.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/codec/game_memory.h"
+#include "bench/codec/toolchain_memory.h"
+#include "bench/suspend/console_cost_model.h"
+#include "bench/suspend/usual_routine_images.h"
 #include "engine/suspend/console_image_memory.h"
+#include "engine/suspend/suspend_images.h"
 #include "tests/engine/suspend/routines/routine_runner.h"
 
 namespace {
@@ -20,56 +31,186 @@ using namespace ambervale::suspend;
 using routines_test::RoutineRunner;
 
 constexpr double kCapturedBytes = static_cast<double>(kBlock1SourceBytes + kBlock2SourceBytes);
-
 // The console's Config (16 KiB caches), as the restore's walks read it.
 constexpr u32 kConsoleConfig = (2u << 9) | (2u << 6);
+// What the captured memory holds between the snapshot and the restore.
+constexpr u8 kClobber = 0x5a;
+// The goals, ours against the usual on the same input.
+constexpr double kSnapshotGoal = 0.6;
+constexpr double kRestoreGoal = 0.5;
+constexpr double kSizeGoal = 1.01;
 
-void BM_Routines(benchmark::State& state) {
-  const auto kind = static_cast<game_memory::Kind>(state.range(0));
-  state.SetLabel(game_memory::nameOf(kind));
-  const std::vector<u8> memory = game_memory::generate(kind);
-  for (auto _ : state) {
-    RoutineRunner runner;
-    runner.console().cpu().setConfigRegister(kConsoleConfig);
-    runner.fillWith(memory);
-    model::Cpu& cpu = runner.console().cpu();
-    cpu.countInstructions(true);
+struct Codec {
+  const char* name;
+  const u8* snapshot;
+  u32 snapshotLength;
+  const u8* restore;
+  u32 restoreLength;
+};
 
-    cpu.resetInstructionCount();
-    auto snapshot = RoutineRunner::callRegisters();
-    runner.runSnapshot(snapshot);
-    const u64 snapshotInstructions = cpu.instructionCount();
-    const ImageHeader& h = runner.header();
-    const bool complete = h.magicA == kMagicA && h.magicB == kMagicB;
+struct Input {
+  std::string name;
+  std::vector<u8> bytes;
+  bool goal;  // one of the inputs the goals are set on
+};
 
-    u64 restoreInstructions = 0;
-    if (complete) {
-      runner.fillWith(std::vector<u8>(4096, 0x5a));
-      cpu.resetInstructionCount();
-      auto restore = RoutineRunner::callRegisters();
-      runner.runRestore(restore);
-      restoreInstructions = cpu.instructionCount();
-      if (!RoutineRunner::continuation().reached) {
-        std::fprintf(stderr, "routines_bench: the restore did not reach its continuation\n");
-        std::exit(1);
-      }
+struct Result {
+  u64 snapshotInstructions = 0;
+  u64 restoreInstructions = 0;
+  u32 imageBytes = 0;
+  console_cost::Cost snapshot;
+  console_cost::Cost restore;
+};
+
+[[noreturn]] void failWith(const std::string& what) {
+  std::fprintf(stderr, "suspend_routines_bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+std::vector<u8> capturedNow(RoutineRunner& runner) {
+  std::vector<u8> out = runner.captured(kBlock1Source, kBlock1SourceBytes);
+  const std::vector<u8> two = runner.captured(kBlock2Source, kBlock2SourceBytes);
+  out.insert(out.end(), two.begin(), two.end());
+  return out;
+}
+
+Result measure(const Input& input, const Codec& codec, bool caches) {
+  Result r;
+  RoutineRunner runner;
+  model::Cpu& cpu = runner.console().cpu();
+  cpu.setConfigRegister(kConsoleConfig);
+  runner.fillWith(input.bytes);
+  const std::vector<u8> before = capturedNow(runner);
+  cpu.countInstructions(true);
+
+  console_cost::CostObserver snapshotObserver;
+  if (caches) cpu.setMemoryObserver(&snapshotObserver);
+  cpu.resetInstructionCount();
+  auto snapshot = RoutineRunner::callRegisters();
+  runner.runSnapshot(snapshot, codec.snapshot, codec.snapshotLength);
+  r.snapshotInstructions = cpu.instructionCount();
+  r.snapshot = snapshotObserver.cost(r.snapshotInstructions);
+  cpu.setMemoryObserver(nullptr);
+  const ImageHeader& h = runner.header();
+  if (h.magicA != kMagicA || h.magicB != kMagicB) {
+    failWith(std::string(codec.name) + " snapshot abandoned the image of " + input.name);
+  }
+  r.imageBytes = h.block2Offset + h.block2Length;
+
+  runner.fillWith(std::vector<u8>(4096, kClobber));
+  console_cost::CostObserver restoreObserver;
+  if (caches) cpu.setMemoryObserver(&restoreObserver);
+  cpu.resetInstructionCount();
+  auto restore = RoutineRunner::callRegisters();
+  runner.runRestore(restore, codec.restore, codec.restoreLength);
+  r.restoreInstructions = cpu.instructionCount();
+  r.restore = restoreObserver.cost(r.restoreInstructions);
+  cpu.setMemoryObserver(nullptr);
+  if (!RoutineRunner::continuation().reached) {
+    failWith(std::string(codec.name) + " restore did not reach its continuation on " + input.name);
+  }
+  if (capturedNow(runner) != before) {
+    failWith(std::string(codec.name) + " restore did not bring " + input.name + " back byte for byte");
+  }
+  return r;
+}
+
+std::vector<Input> inputs(const std::string& wanted) {
+  auto chosen = [&](const std::string& name) {
+    return wanted.empty() || ("," + wanted + ",").find("," + name + ",") != std::string::npos;
+  };
+  std::vector<Input> out;
+  using game_memory::Kind;
+  for (Kind kind : {Kind::Mixed, Kind::Code, Kind::Data}) {
+    if (chosen(game_memory::nameOf(kind))) out.push_back({game_memory::nameOf(kind), game_memory::generate(kind), true});
+  }
+  if (chosen("mips_files")) {
+    toolchain_memory::Memory real = toolchain_memory::build();
+    if (real.bytes.empty()) {
+      std::printf("mips_files: skipped (%s)\n", real.missing.c_str());
+    } else {
+      std::printf("mips_files: %zu files of the cross toolchain, %zu bytes, padded with game memory\n",
+                  real.fileCount, real.fileBytes);
+      out.push_back({"mips_files", std::move(real.bytes), true});
     }
-    state.counters["snapshot_insn_per_byte"] = static_cast<double>(snapshotInstructions) / kCapturedBytes;
-    state.counters["restore_insn_per_byte"] = static_cast<double>(restoreInstructions) / kCapturedBytes;
-    state.counters["image_ratio"] =
-        complete ? static_cast<double>(h.block2Offset + h.block2Length) / kCapturedBytes : 0.0;
-    state.counters["complete"] = complete ? 1 : 0;
   }
+  // Incompressible memory is left out: the usual encoder has no bound and
+  // would write past the snapshot area.
+  for (Kind kind : {Kind::ZeroHeavy, Kind::Texture16}) {
+    if (chosen(game_memory::nameOf(kind))) out.push_back({game_memory::nameOf(kind), game_memory::generate(kind), false});
+  }
+  return out;
 }
 
-void allKinds(benchmark::internal::Benchmark* b) {
-  for (game_memory::Kind kind : game_memory::kAllKinds) {
-    b->Arg(static_cast<int>(kind));
-  }
-}
+double perByte(u64 instructions) { return static_cast<double>(instructions) / kCapturedBytes; }
 
-BENCHMARK(BM_Routines)->Apply(allKinds)->Iterations(1)->Unit(benchmark::kSecond);
+void printRow(const char* input, const char* codec, const Result& r, bool caches) {
+  const double write = r.imageBytes / console_cost::kStickWriteBytesPerSecond;
+  const double read = r.imageBytes / console_cost::kStickReadBytesPerSecond;
+  std::printf("| %s | %s | %.2f | %.2f | %u |", input, codec, perByte(r.snapshotInstructions),
+              perByte(r.restoreInstructions), r.imageBytes);
+  if (caches) {
+    std::printf(" %.2f | %.2f | %.2f | %.2f |", r.snapshot.seconds(), r.restore.seconds(),
+                r.snapshot.seconds() + write, read + r.restore.seconds());
+  }
+  std::printf("\n");
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::string wanted;
+  bool caches = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--inputs=", 9) == 0) {
+      wanted = argv[i] + 9;
+    } else if (std::strcmp(argv[i], "--no-caches") == 0) {
+      caches = false;
+    } else {
+      std::fprintf(stderr, "suspend_routines_bench: unknown argument %s\n", argv[i]);
+      return 2;
+    }
+  }
+  const Codec codecs[] = {
+      {"ours", kSnapshotRoutineImage, kSnapshotRoutineLength, kRestoreRoutineImage, kRestoreRoutineLength},
+      {"usual", usual_routines::kSnapshotRoutineImage, usual_routines::kSnapshotRoutineLength,
+       usual_routines::kRestoreRoutineImage, usual_routines::kRestoreRoutineLength},
+  };
+  std::printf("routine images: ours %u + %u bytes, usual %u + %u bytes (snapshot + restore)\n",
+              kSnapshotRoutineLength, kRestoreRoutineLength, usual_routines::kSnapshotRoutineLength,
+              usual_routines::kRestoreRoutineLength);
+  if (caches) {
+    std::printf("cost model: %.0f MHz, %u KiB %u-way I and D caches of %u-byte lines, %llu clocks a line "
+                "fill, %llu a dirty write-back; memory stick %.1f MB/s write, %.1f MB/s read\n",
+                console_cost::kClockHz / 1e6, console_cost::kCacheBytes / 1024, console_cost::kCacheWays,
+                console_cost::kLineBytes, static_cast<unsigned long long>(console_cost::kLineFillClocks),
+                static_cast<unsigned long long>(console_cost::kWriteBackClocks),
+                console_cost::kStickWriteBytesPerSecond / 1e6, console_cost::kStickReadBytesPerSecond / 1e6);
+  }
+  std::vector<Input> all = inputs(wanted);
+  std::printf("\n| input | codec | snapshot instr/B | restore instr/B | image bytes |%s\n",
+              caches ? " snapshot s | restore s | save s | load s |" : "");
+  std::printf("|---|---|---|---|---|%s\n", caches ? "---|---|---|---|" : "");
+  std::string ratios;
+  bool met = true;
+  for (Input& input : all) {
+    const Result ours = measure(input, codecs[0], caches);
+    const Result usual = measure(input, codecs[1], caches);
+    printRow(input.name.c_str(), "ours", ours, caches);
+    printRow("", "usual", usual, caches);
+    std::fflush(stdout);
+    const double snapshot = static_cast<double>(ours.snapshotInstructions) / usual.snapshotInstructions;
+    const double restore = static_cast<double>(ours.restoreInstructions) / usual.restoreInstructions;
+    const double size = static_cast<double>(ours.imageBytes) / usual.imageBytes;
+    const bool here = snapshot <= kSnapshotGoal && restore <= kRestoreGoal && size <= kSizeGoal;
+    if (input.goal) met = met && here;
+    char line[256];
+    std::snprintf(line, sizeof line, "%s: snapshot %.3f, restore %.3f, image %.4f%s\n", input.name.c_str(),
+                  snapshot, restore, size, input.goal ? (here ? "  (goals met)" : "  (GOALS MISSED)") : "");
+    ratios += line;
+  }
+  std::printf("\nours / usual (goals: snapshot <= %.1f, restore <= %.1f, image <= %.2f):\n%s", kSnapshotGoal,
+              kRestoreGoal, kSizeGoal, ratios.c_str());
+  std::printf("%s\n", met ? "all goals met" : "some goals missed");
+  return 0;
+}

@@ -1,6 +1,14 @@
 # Turns the routines' flat images into suspend_images.cpp.
 # -DOUTPUT=<file> -DSNAPSHOT=<bin> -DRESTORE=<bin> -DWINDOW_SIZE=<bytes>
+# Optional -DHEADER=<include> -DNAMESPACE=<name>: where the declarations are
+# (another pair of images, such as a benchmark's reference, lives apart).
 cmake_minimum_required(VERSION 3.25)
+if(NOT DEFINED HEADER)
+  set(HEADER engine/suspend/suspend_images.h)
+endif()
+if(NOT DEFINED NAMESPACE)
+  set(NAMESPACE ambervale::suspend)
+endif()
 function(image_array symbol binary out_var)
   file(SIZE ${binary} length)
   if(length EQUAL 0)
@@ -22,5 +30,5 @@ image_array(SnapshotRoutine ${SNAPSHOT} snapshot)
 image_array(RestoreRoutine ${RESTORE} restore)
 file(WRITE ${OUTPUT}
   "// Generated from the cross-compiled suspend-time routines; do not edit.\n"
-  "#include \"engine/suspend/suspend_images.h\"\n\n"
-  "namespace ambervale::suspend {\n\n${snapshot}\n${restore}\n}  // namespace ambervale::suspend\n")
+  "#include \"${HEADER}\"\n\n"
+  "namespace ${NAMESPACE} {\n\n${snapshot}\n${restore}\n}  // namespace ${NAMESPACE}\n")

@@ -144,13 +144,16 @@ class RoutineRunner {
     std::memcpy(window, image, length);
     console_.cpu().invalidateInstructionCache();
   }
-  void runSnapshot(CpuRegisters& registers) {
-    placeRoutine(ambervale::suspend::kSnapshotRoutineImage, ambervale::suspend::kSnapshotRoutineLength);
+  // The engine's routines unless another image (a benchmark's reference) is given.
+  void runSnapshot(CpuRegisters& registers, const u8* image = ambervale::suspend::kSnapshotRoutineImage,
+                   u32 length = ambervale::suspend::kSnapshotRoutineLength) {
+    placeRoutine(image, length);
     registers.pc = ambervale::suspend::kRoutineWindow;
     console_.cpu().run(registers);
   }
-  void runRestore(CpuRegisters& registers) {
-    placeRoutine(ambervale::suspend::kRestoreRoutineImage, ambervale::suspend::kRestoreRoutineLength);
+  void runRestore(CpuRegisters& registers, const u8* image = ambervale::suspend::kRestoreRoutineImage,
+                  u32 length = ambervale::suspend::kRestoreRoutineLength) {
+    placeRoutine(image, length);
     registers.pc = ambervale::suspend::kRoutineWindow;
     console_.cpu().run(registers);
   }
