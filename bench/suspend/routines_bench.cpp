@@ -5,14 +5,20 @@
 // instruction, with the console's caches simulated over the same run, and the
 // round trip checked byte for byte. Prints one table.
 //
-//   suspend_routines_bench [--inputs=mixed,code,...] [--no-caches]
+//   suspend_routines_bench [--inputs=mixed,code,...] [--no-caches] [--profile]
+//
+// --profile prints, per input, where our two routines spend their
+// instructions: the most executed straight runs of code by start address
+// (objdump -d of the routine's .elf in the build tree names them).
 //
 // Instructions per byte are per captured byte (36 MiB whatever the input).
 // Seconds are estimates (console_cost_model.h); "save" adds the file's write
 // after the wake-up, "load" the file's read before the suspend.
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +68,31 @@ struct Result {
   console_cost::Cost restore;
 };
 
+// Instructions executed per straight run of code, by its start address.
+class Profile : public model::Cpu::MemoryObserver {
+ public:
+  void fetched(ConsoleAddress address, u32 bytes) override { counts_[address] += bytes / 4; }
+  void loaded(ConsoleAddress, u32) override {}
+  void stored(ConsoleAddress, u32) override {}
+  void print(const char* what) const {
+    std::vector<std::pair<u64, ConsoleAddress>> runs;
+    u64 total = 0;
+    for (const auto& [address, count] : counts_) {
+      runs.push_back({count, address});
+      total += count;
+    }
+    std::sort(runs.rbegin(), runs.rend());
+    std::printf("  %s: %.2f instructions a byte\n", what, static_cast<double>(total) / kCapturedBytes);
+    for (std::size_t i = 0; i < runs.size() && i < kProfileRows; ++i) {
+      std::printf("    0x%08x  %5.2f\n", runs[i].second, static_cast<double>(runs[i].first) / kCapturedBytes);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kProfileRows = 24;
+  std::map<ConsoleAddress, u64> counts_;
+};
+
 [[noreturn]] void failWith(const std::string& what) {
   std::fprintf(stderr, "suspend_routines_bench: %s\n", what.c_str());
   std::exit(1);
@@ -74,7 +105,7 @@ std::vector<u8> capturedNow(RoutineRunner& runner) {
   return out;
 }
 
-Result measure(const Input& input, const Codec& codec, bool caches) {
+Result measure(const Input& input, const Codec& codec, bool caches, bool profile = false) {
   Result r;
   RoutineRunner runner;
   model::Cpu& cpu = runner.console().cpu();
@@ -84,7 +115,9 @@ Result measure(const Input& input, const Codec& codec, bool caches) {
   cpu.countInstructions(true);
 
   console_cost::CostObserver snapshotObserver;
+  Profile snapshotProfile;
   if (caches) cpu.setMemoryObserver(&snapshotObserver);
+  if (profile) cpu.setMemoryObserver(&snapshotProfile);
   cpu.resetInstructionCount();
   auto snapshot = RoutineRunner::callRegisters();
   runner.runSnapshot(snapshot, codec.snapshot, codec.snapshotLength);
@@ -99,7 +132,9 @@ Result measure(const Input& input, const Codec& codec, bool caches) {
 
   runner.fillWith(std::vector<u8>(4096, kClobber));
   console_cost::CostObserver restoreObserver;
+  Profile restoreProfile;
   if (caches) cpu.setMemoryObserver(&restoreObserver);
+  if (profile) cpu.setMemoryObserver(&restoreProfile);
   cpu.resetInstructionCount();
   auto restore = RoutineRunner::callRegisters();
   runner.runRestore(restore, codec.restore, codec.restoreLength);
@@ -111,6 +146,11 @@ Result measure(const Input& input, const Codec& codec, bool caches) {
   }
   if (capturedNow(runner) != before) {
     failWith(std::string(codec.name) + " restore did not bring " + input.name + " back byte for byte");
+  }
+  if (profile) {
+    std::printf("%s, %s routines:\n", input.name.c_str(), codec.name);
+    snapshotProfile.print("snapshot");
+    restoreProfile.print("restore");
   }
   return r;
 }
@@ -161,10 +201,14 @@ void printRow(const char* input, const char* codec, const Result& r, bool caches
 int main(int argc, char** argv) {
   std::string wanted;
   bool caches = true;
+  bool profile = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--inputs=", 9) == 0) {
       wanted = argv[i] + 9;
     } else if (std::strcmp(argv[i], "--no-caches") == 0) {
+      caches = false;
+    } else if (std::strcmp(argv[i], "--profile") == 0) {
+      profile = true;
       caches = false;
     } else {
       std::fprintf(stderr, "suspend_routines_bench: unknown argument %s\n", argv[i]);
@@ -194,7 +238,7 @@ int main(int argc, char** argv) {
   std::string ratios;
   bool met = true;
   for (Input& input : all) {
-    const Result ours = measure(input, codecs[0], caches);
+    const Result ours = measure(input, codecs[0], caches, profile);
     const Result usual = measure(input, codecs[1], caches);
     printRow(input.name.c_str(), "ours", ours, caches);
     printRow("", "usual", usual, caches);

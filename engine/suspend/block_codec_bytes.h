@@ -46,6 +46,16 @@ inline void store32(u8* p, u32 value) {
 
 #endif
 
+// A word at an address that is a multiple of 4: one plain load on every CPU.
+using AlignedWord = u32 __attribute__((may_alias));
+inline u32 loadAligned32(const u8* p) {
+  return *static_cast<const AlignedWord*>(static_cast<const void*>(p));
+}
+
+inline void storeAligned32(u8* p, u32 value) {
+  *static_cast<AlignedWord*>(static_cast<void*>(p)) = value;
+}
+
 // Four bytes from `from` to `to`.
 inline void copy4(u8* to, const u8* from) {
   store32(to, load32(from));

@@ -1,7 +1,10 @@
-// Level-1 compressor. Greedy, one hash probe per position, and a search step
-// that grows while no match turns up, so incompressible memory is crossed at a
-// fraction of the per-byte cost while matches are still found at once where
-// they start again. Every block it writes is a valid FastLZ level-1 block.
+// Level-1 compressor, shaped for the console's CPU (MIPS II: no unaligned
+// plain loads, no cheap multiply, a 16 KiB data cache). Greedy, with a probe
+// that costs a handful of instructions: a shift/xor hash of the 4 bytes at a
+// position into a table of positions that fits the data cache, a search step
+// that grows over stretches that find nothing, zero runs measured a word at a
+// time with aligned loads, and literals copied 8 bytes a step. Every block it
+// writes is a valid FastLZ level-1 block.
 #include "engine/suspend/block_codec.h"
 #include "engine/suspend/block_codec_bytes.h"
 
@@ -10,9 +13,6 @@ namespace {
 
 using bytes::load32;
 
-// Knuth's multiplicative hash: spreads the 4 bytes at a position over the top
-// bits, which index the table.
-constexpr u32 kHashMultiplier = 2654435761u;
 // Habits of FastLZ's own encoder, kept so that no reader of the format meets a
 // block shape it has never seen: a match starts only where at least 14 bytes
 // remain, never covers the last 5 bytes, and sources of 16 bytes or fewer are
@@ -22,25 +22,40 @@ constexpr u32 kTailLiterals = 5;
 constexpr u32 kAllLiteralsUpTo = 16;
 // Level 1 can say 8192, but FastLZ's encoder stops at 8191; so do we.
 constexpr u32 kMaxEncodedDistance = kMaxLevel1Distance - 1;
-// The probe hashes and compares 4 bytes, so every match is at least that
-// long. Probing 3 bytes, as FastLZ's encoder does, finds more (shorter)
-// matches: blocks of game memory come out larger overall and compression
-// about a third slower, as the benchmark showed; only noisy 16-bit images
-// gain from the 3-byte matches.
+// The probe hashes and compares 4 bytes, so every match is at least that long.
 constexpr u32 kProbeBytes = 4;
-// After each 2^6 = 64 probes in a row that find nothing the step grows by a
-// byte; a match resets it.
-constexpr u32 kSkipTrigger = 6;
+// The table: 4096 positions, 16 KiB on the console where a position is an
+// address. Twice that (FastLZ's 8192) would be twice the data cache, and
+// nearly every probe would miss it.
+#ifndef XB
+#define XB 12
+#endif
+#ifndef XS
+#define XS 5
+#endif
+constexpr u32 kTableBits = XB;
+constexpr u32 kTableEntries = 1u << kTableBits;
+// The step grows by a byte after each 2^5 probes in a row that find nothing;
+// a match resets it.
+constexpr u32 kSkipShift = XS;
 // Instruction sizes of a match: control and distance, plus the length byte of
 // a long one.
 constexpr u32 kShortMatchBytes = 2;
 constexpr u32 kLongMatchBytes = 3;
-// Room that the branch-free sequence writer may touch: a control byte, a
-// 32-byte literal copy and a long match.
-constexpr u32 kSequenceRoom = 1 + kMaxLiteralRun + kLongMatchBytes;
+// A match longer than one level-1 instruction goes in pieces of 262: the
+// rest is then always at least 3 bytes, a match of its own.
+constexpr u32 kLongPiece = kMaxLevel1Match - 2;
+// Room the unchecked writer may touch beyond an instruction: literal copies run
+// in whole 8-byte steps.
+constexpr u32 kCopyOvershoot = 8;
 
+// Three shifts and two xors: every bit of the 4 bytes reaches the 12 index
+// bits, and gcc makes no multiply (which MIPS II would pay for in shift-adds).
 inline u32 hashOf(u32 sequence) {
-  return (sequence * kHashMultiplier) >> (32 - kHashBits);
+#ifndef XH
+#define XH (sequence ^ (sequence >> 12) ^ (sequence >> 20))
+#endif
+  return (XH) & (kTableEntries - 1);
 }
 
 // Bytes of a run of `count` literals: one control byte per 32.
@@ -48,12 +63,22 @@ inline u32 literalCost(u32 count) {
   return count + ((count + kMaxLiteralRun - 1) >> 5);
 }
 
-// Number of equal low-order bytes of two words that differ (x = a ^ b != 0),
-// the first of them being the lowest address. Without branches: short
-// matches end at unpredictable bytes.
-inline u32 equalLowBytes(u32 x) {
-  return static_cast<u32>((x & 0xff) == 0) + static_cast<u32>((x & 0xffff) == 0) +
-         static_cast<u32>((x & 0xffffff) == 0);
+// At least the bytes of literals and a match in level-1 pieces, with room
+// for the 8-byte steps of the literal copy: 3 bytes per 262 of match are
+// less than length / 64, one control byte per 32 literals.
+inline u32 sequenceRoom(u32 count, u32 length) {
+  return count + (count >> 5) + (length >> 6) + 1 + kLongMatchBytes + kCopyOvershoot;
+}
+
+// Address of the first differing byte: `p` plus the number of equal
+// low-order bytes of two words that differ (x = a ^ b != 0), the lowest
+// address being the lowest byte.
+inline const u8* firstDifference(const u8* p, u32 x) {
+  if ((x & 0xffff) == 0) {
+    p += 2;
+    x >>= 16;
+  }
+  return p + static_cast<u32>((x & 0xff) == 0);
 }
 
 class BlockWriter {
@@ -62,128 +87,113 @@ class BlockWriter {
 
   u8* position() const { return op_; }
 
-  // Literal runs of up to 32 bytes; false when they would not fit. `readable`
-  // is how many bytes may be read from `from` (at least `count`).
-  bool literals(const u8* from, u32 count, u32 readable) {
-    const u32 cost = literalCost(count);
-    if (cost > room()) {
-      return false;
-    }
-    // The common short run, with room to spare on both sides: one fixed
-    // 32-byte copy whose surplus the next instruction overwrites.
-    if (count <= kMaxLiteralRun && readable >= kMaxLiteralRun && room() - cost >= kMaxLiteralRun) {
-      if (count != 0) {
-        *op_++ = static_cast<u8>(count - 1);
-        bytes::copy8(op_, from);
-        bytes::copy8(op_ + 8, from + 8);
-        bytes::copy8(op_ + 16, from + 16);
-        bytes::copy8(op_ + 24, from + 24);
-        op_ += count;
-      }
-      return true;
-    }
-    while (count >= kMaxLiteralRun) {
-      *op_++ = static_cast<u8>(kMaxLiteralRun - 1);
-      bytes::copyDisjoint(op_, from, kMaxLiteralRun);
-      op_ += kMaxLiteralRun;
-      from += kMaxLiteralRun;
-      count -= kMaxLiteralRun;
-    }
-    if (count != 0) {
-      *op_++ = static_cast<u8>(count - 1);
-      bytes::copyDisjoint(op_, from, count);
-      op_ += count;
-    }
+  // Literals and then a match of 4 or more bytes; false when they would not
+  // fit. Far from the output's end the literals are copied in whole 8-byte
+  // steps (stray bytes past the run are overwritten by what follows; the
+  // match's 4 bytes and the 5 that end every source lie behind the run, so
+  // the reads stay inside the source); near it every byte is written exactly.
+  bool sequence(const u8* from, u32 count, u32 distance, u32 length) {
+    if (sequenceRoom(count, length) > room()) return exactSequence(from, count, distance, length);
+    fastLiterals(from, count);
+    match(distance, length);
     return true;
   }
 
-  // Literals then a match: the shape of nearly every step. With room for the
-  // most either can need, a literal run of at most 32 and a match short of
-  // a split, it is written with no branch on the lengths, which are the
-  // least predictable values here; stray bytes past the end are overwritten
-  // by what follows.
-  bool sequence(const u8* from, u32 count, u32 readable, u32 distance, u32 length) {
-    if (count > kMaxLiteralRun || length > kMaxLevel1Match || readable < kMaxLiteralRun ||
-        room() < kSequenceRoom) {
-      return literals(from, count, readable) && match(distance, length);
-    }
-    op_[0] = static_cast<u8>(count - 1);
-    bytes::copy8(op_ + 1, from);
-    bytes::copy8(op_ + 9, from + 8);
-    bytes::copy8(op_ + 17, from + 16);
-    bytes::copy8(op_ + 25, from + 24);
-    op_ += count + static_cast<u32>(count != 0);
-    const u32 code = distance - 1;
-    const u32 high = code >> 8;
-    const u8 low = static_cast<u8>(code);
-    const bool isLong = length > kMaxShortMatch;
-    const u32 kind = isLong ? kLongMatchKind : length - kMatchLengthBias;
-    op_[0] = static_cast<u8>((kind << kControlKindShift) | high);
-    op_[1] = isLong ? static_cast<u8>(length - kLongMatchBase) : low;
-    op_[2] = low;
-    op_ += kShortMatchBytes + static_cast<u32>(isLong);
-    return true;
-  }
-
-  // A match of any length of 3 or more at distance 1..8191, in level-1 pieces;
-  // false when it would not fit.
-  bool match(u32 distance, u32 length) {
-    const u32 code = distance - 1;
-    const u8 high = static_cast<u8>(code >> 8);
-    const u8 low = static_cast<u8>(code);
-    while (length > kMaxLevel1Match) {
-      // Leave at least a shortest match for the last piece.
-      u32 piece = kMaxLevel1Match;
-      if (length - piece < kMinMatch) {
-        piece = length - kMinMatch;
-      }
-      if (!longMatch(high, low, piece)) {
-        return false;
-      }
-      length -= piece;
-    }
-    if (length > kMaxShortMatch) {
-      return longMatch(high, low, length);
-    }
-    if (room() < kShortMatchBytes) {
-      return false;
-    }
-    op_[0] = static_cast<u8>(((length - kMatchLengthBias) << kControlKindShift) | high);
-    op_[1] = low;
-    op_ += kShortMatchBytes;
+  // The last literals of a block, each byte exactly.
+  bool lastLiterals(const u8* from, u32 count) {
+    if (literalCost(count) > room()) return false;
+    exactLiterals(from, count);
     return true;
   }
 
  private:
   u32 room() const { return static_cast<u32>(end_ - op_); }
 
-  bool longMatch(u8 high, u8 low, u32 length) {
-    if (room() < kLongMatchBytes) {
-      return false;
-    }
-    op_[0] = static_cast<u8>((kLongMatchKind << kControlKindShift) | high);
-    op_[1] = static_cast<u8>(length - kLongMatchBase);
-    op_[2] = low;
-    op_ += kLongMatchBytes;
+  // Near the end of the output: kept out of line, so that the common path
+  // stays short.
+  __attribute__((noinline, cold)) bool exactSequence(const u8* from, u32 count, u32 distance,
+                                                     u32 length) {
+    if (literalCost(count) + exactMatchCost(length) > room()) return false;
+    exactLiterals(from, count);
+    match(distance, length);
     return true;
+  }
+
+  void fastLiterals(const u8* from, u32 count) {
+    while (count != 0) {
+      const u32 run = count < kMaxLiteralRun ? count : kMaxLiteralRun;
+      *op_++ = static_cast<u8>(run - 1);
+      for (u32 done = 0; done < run; done += 8) {
+        bytes::copy8(op_ + done, from + done);
+      }
+      op_ += run;
+      from += run;
+      count -= run;
+    }
+  }
+
+  void exactLiterals(const u8* from, u32 count) {
+    while (count != 0) {
+      const u32 run = count < kMaxLiteralRun ? count : kMaxLiteralRun;
+      *op_++ = static_cast<u8>(run - 1);
+      bytes::copyBytes(op_, from, run);
+      op_ += run;
+      from += run;
+      count -= run;
+    }
+  }
+
+  // The exact bytes of a match of `length`.
+  static u32 exactMatchCost(u32 length) {
+    u32 cost = 0;
+    for (; length > kMaxLevel1Match; length -= kLongPiece) cost += kLongMatchBytes;
+    return cost + (length > kMaxShortMatch ? kLongMatchBytes : kShortMatchBytes);
+  }
+
+  // A match of 4 or more bytes at distance 1..8191, in level-1 pieces; what
+  // is left after each 262-byte piece is more than 2 bytes, so never too short
+  // for a match of its own.
+  void match(u32 distance, u32 length) {
+    const u32 code = distance - 1;
+    const u8 high = static_cast<u8>(code >> 8);
+    const u8 low = static_cast<u8>(code);
+    for (; length > kMaxLevel1Match; length -= kLongPiece) {
+      op_[0] = static_cast<u8>((kLongMatchKind << kControlKindShift) | high);
+      op_[1] = static_cast<u8>(kLongPiece - kLongMatchBase);
+      op_[2] = low;
+      op_ += kLongMatchBytes;
+    }
+    if (length > kMaxShortMatch) {
+      op_[0] = static_cast<u8>((kLongMatchKind << kControlKindShift) | high);
+      op_[1] = static_cast<u8>(length - kLongMatchBase);
+      op_[2] = low;
+      op_ += kLongMatchBytes;
+    } else {
+      op_[0] = static_cast<u8>(((length - kMatchLengthBias) << kControlKindShift) | high);
+      op_[1] = low;
+      op_ += kShortMatchBytes;
+    }
   }
 
   u8* op_;
   u8* const end_;
 };
 
-// Length of the match of p and q, which agree on their first kProbeBytes
-// bytes, running at most up to `limit` (p < limit).
+// End of the match of p and q, which agree on their first kProbeBytes bytes,
+// running at most up to `limit` (p < limit).
 inline const u8* matchEndOf(const u8* p, const u8* q, const u8* const limit) {
   p += kProbeBytes;
   q += kProbeBytes;
-  while (static_cast<u32>(limit - p) >= 4) {
-    const u32 difference = load32(p) ^ load32(q);
-    if (difference != 0) {
-      return p + equalLowBytes(difference);
-    }
-    p += 4;
-    q += 4;
+  // Two words a turn while both fit before the limit.
+  const u8* const pairsEnd = limit - 8;
+  u32 difference;
+  while (p <= pairsEnd) {
+    difference = load32(p) ^ load32(q);
+    if (difference != 0) return firstDifference(p, difference);
+    difference = load32(p + 4) ^ load32(q + 4);
+    if (difference != 0) return firstDifference(p + 4, difference);
+    p += 8;
+    q += 8;
   }
   while (p < limit && *p == *q) {
     ++p;
@@ -192,74 +202,101 @@ inline const u8* matchEndOf(const u8* p, const u8* q, const u8* const limit) {
   return p;
 }
 
+// End of the run of zero bytes from p (at least kProbeBytes long), at most up
+// to `limit`: aligned words, four a turn, where the run is long.
+inline const u8* zeroEndOf(const u8* p, const u8* const limit) {
+  p += kProbeBytes;
+  while (p < limit && (reinterpret_cast<usize>(p) & 3) != 0 && *p == 0) ++p;
+  if ((reinterpret_cast<usize>(p) & 3) == 0) {
+    while (static_cast<u32>(limit - p) >= 16) {
+      if ((bytes::loadAligned32(p) | bytes::loadAligned32(p + 4) | bytes::loadAligned32(p + 8) |
+           bytes::loadAligned32(p + 12)) != 0) {
+        break;
+      }
+      p += 16;
+    }
+    while (static_cast<u32>(limit - p) >= 4) {
+      const u32 word = bytes::loadAligned32(p);
+      if (word != 0) return firstDifference(p, word);
+      p += 4;
+    }
+  }
+  while (p < limit && *p == 0) ++p;
+  return p;
+}
+
 int compressLevel1(const u8* const in, const u32 length, u8* const out, const u32 capacity) {
   BlockWriter writer(out, capacity);
   if (length <= kAllLiteralsUpTo) {
-    return writer.literals(in, length, length) ? static_cast<int>(writer.position() - out) : 0;
+    return writer.lastLiterals(in, length) ? static_cast<int>(writer.position() - out) : 0;
   }
 
-  u32 table[kHashEntries];
-  for (u32 i = 0; i < kHashEntries; ++i) {
-    table[i] = 0;
+  // Every slot starts at the source's first byte, which any probe may read.
+  const u8* table[kTableEntries];
+  for (u32 i = 0; i < kTableEntries; ++i) {
+    table[i] = in;
   }
-  auto remember = [&](const u8* at) { table[hashOf(load32(at))] = static_cast<u32>(at - in); };
 
   const u8* const end = in + length;
   const u8* const lastStart = end - kMatchStartRoom;
   const u8* const matchLimit = end - kTailLiterals;
   const u8* anchor = in;
-  // The first two bytes are literals; the second one seeds the table.
-  remember(in + 1);
+  // The first two bytes are literals.
   const u8* ip = in + 2;
 
   while (ip <= lastStart) {
     const u8* ref;
-    u32 probes = 1u << kSkipTrigger;
+    const u8* matchEnd;
+    // Stretches of 2^kSkipShift probes at one step; each stretch that finds
+    // nothing makes the next one's step a byte longer.
+    u32 step = 1;
+    const u8* stretchEnd = ip + (1u << kSkipShift);
     for (;;) {
-      const u32 sequence = load32(ip);
-      const u32 slot = hashOf(sequence);
-      ref = in + table[slot];
-      table[slot] = static_cast<u32>(ip - in);
-      // Both tests make one branch, which mispredicts once per match rather
-      // than twice. A candidate too far away is not read at all (it would
-      // miss the cache): the byte behind ip stands in for it. Table
-      // positions lie behind ip, so distance 0 cannot occur.
-      const u32 distance = static_cast<u32>(ip - ref);
-      const u32 near = static_cast<u32>(distance <= kMaxEncodedDistance);
-      const u32 checked = ((distance - 1) & (0u - near)) + 1;
-      const u32 same = static_cast<u32>(load32(ip - checked) == sequence);
-      if ((near & same) != 0) {
-        break;
-      }
-      ip += probes++ >> kSkipTrigger;
+      if (stretchEnd > lastStart) stretchEnd = lastStart;
+      do {
+        const u32 sequence = load32(ip);
+        if (sequence == 0 && ip[-1] == 0) {
+          // A zero run: a match at distance 1, measured without the table.
+          ref = ip - 1;
+          matchEnd = zeroEndOf(ip, matchLimit);
+          goto found;
+        }
+        const u8** const slot = &table[hashOf(sequence)];
+        ref = *slot;
+        *slot = ip;
+        // Slots hold earlier positions of this source, so distance 0 cannot
+        // occur and the word at ref can always be read.
+        if (load32(ref) == sequence && static_cast<u32>(ip - ref) <= kMaxEncodedDistance) {
+          // Grow the match backwards over literals that a skip stepped over.
+          while (ip > anchor && ref > in && ip[-1] == ref[-1]) {
+            --ip;
+            --ref;
+          }
+          matchEnd = matchEndOf(ip, ref, matchLimit);
+          goto found;
+        }
+        ip += step;
+      } while (ip <= stretchEnd);
       if (ip > lastStart) {
         goto tail;
       }
+      ++step;
+      stretchEnd = ip + (step << kSkipShift);
     }
 
-    // Grow the match backwards over literals that a skip stepped over.
-    while (ip > anchor && ref > in && ip[-1] == ref[-1]) {
-      --ip;
-      --ref;
+  found:
+    if (!writer.sequence(anchor, static_cast<u32>(ip - anchor), static_cast<u32>(ip - ref),
+                         static_cast<u32>(matchEnd - ip))) {
+      return 0;
     }
-    {
-      const u8* const matchEnd = matchEndOf(ip, ref, matchLimit);
-      if (!writer.sequence(anchor, static_cast<u32>(ip - anchor), static_cast<u32>(end - anchor),
-                           static_cast<u32>(ip - ref), static_cast<u32>(matchEnd - ip))) {
-        return 0;
-      }
-      ip = matchEnd;
-      anchor = matchEnd;
-    }
-    // Let the next match begin just behind this one's end.
-    if (ip <= lastStart) {
-      remember(ip - 2);
-      remember(ip - 1);
-    }
+    // The positions inside the match stay out of the table: filling it there
+    // costs a probe's work and, with this table, gave larger blocks.
+    ip = matchEnd;
+    anchor = matchEnd;
   }
 
 tail:
-  if (!writer.literals(anchor, static_cast<u32>(end - anchor), static_cast<u32>(end - anchor))) {
+  if (!writer.lastLiterals(anchor, static_cast<u32>(end - anchor))) {
     return 0;
   }
   return static_cast<int>(writer.position() - out);

@@ -54,10 +54,104 @@ inline void copyMatch(u8* op, u32 distance, u32 length, u32 room) {
   }
 }
 
+// A match far from the output's end (at least kFastRoom bytes of room):
+// whole-word steps that may write up to 15 scratch bytes past it. From 8
+// bytes back a step of 8 reads only bytes already written, from 4 back a
+// step of 4; a run of one byte is stored as aligned words of it.
+inline void copyMatchFast(u8* op, u32 distance, u32 length) {
+  const u8* const ref = op - distance;
+  if (distance >= 8) {
+    u32 i = 0;
+    do {
+      copy8(op + i, ref + i);
+      i += 8;
+    } while (i < length);
+  } else if (distance >= 4) {
+    u32 i = 0;
+    do {
+      bytes::copy4(op + i, ref + i);
+      i += 4;
+    } while (i < length);
+  } else if (distance == 1) {
+    u32 pattern = ref[0];
+    pattern |= pattern << 8;
+    pattern |= pattern << 16;
+    bytes::store32(op, pattern);
+    u8* p = op + 4 - (reinterpret_cast<usize>(op) & 3);
+    u8* const end = op + length;
+    while (p < end) {
+      bytes::storeAligned32(p, pattern);
+      bytes::storeAligned32(p + 4, pattern);
+      bytes::storeAligned32(p + 8, pattern);
+      bytes::storeAligned32(p + 12, pattern);
+      p += 16;
+    }
+  } else {
+    bytes::copyBytes(op, ref, length);
+  }
+}
+
+// Room in the block and in the output beyond which a level-1 instruction
+// cannot reach: a literal run reads at most 32 bytes and a match 2 more than
+// its control byte; a match writes at most 264 bytes, and the word steps
+// 15 bytes of scratch past an instruction.
+constexpr u32 kFastBlockMargin = 40;
+constexpr u32 kFastRoom = kMaxLevel1Match + 24;
+
+// Level-1 instructions while they lie far from both ends, where none can run
+// past either: no length needs testing, only that each distance stays inside
+// what was produced. Takes the instruction whose control byte was just read
+// and leaves the first one that is near an end to the checked walk (the
+// same results, errors included). False for a distance out of range.
+inline bool expandFarFromEnds(const u8*& ipAt, const u8* const ipEnd, u8* const out, const u32 capacity,
+                              u32& producedAt, u32& controlAt) {
+  if (static_cast<u32>(ipEnd - ipAt) <= kFastBlockMargin || capacity - producedAt <= kFastRoom) {
+    return true;
+  }
+  const u8* ip = ipAt;
+  u32 control = controlAt;
+  u8* op = out + producedAt;
+  const u8* const ipLast = ipEnd - kFastBlockMargin;
+  u8* const opLast = out + capacity - kFastRoom;
+  while (ip <= ipLast && op <= opLast) {
+    if (control < kMaxLiteralRun) {
+      const u32 run = control + 1;
+      u32 i = 0;
+      do {
+        copy8(op + i, ip + i);
+        i += 8;
+      } while (i < run);
+      ip += run;
+      op += run;
+    } else {
+      u32 length = (control >> kControlKindShift) + kMatchLengthBias;
+      if (length == kLongMatchBase) {
+        length += *ip++;
+      }
+      const u32 distance = ((control & kControlLowMask) << 8 | *ip++) + 1;
+      if (distance > static_cast<u32>(op - out)) {
+        return false;
+      }
+      copyMatchFast(op, distance, length);
+      op += length;
+    }
+    control = *ip++;
+  }
+  ipAt = ip;
+  producedAt = static_cast<u32>(op - out);
+  controlAt = control;
+  return true;
+}
+
 template <bool Level2, bool Write>
 u32 walkBlock(const u8* ip, const u8* const ipEnd, u8* const out, const u32 capacity) {
   u32 produced = 0;
   u32 control = *ip++ & kControlLowMask;
+  if constexpr (Write && !Level2) {
+    if (!expandFarFromEnds(ip, ipEnd, out, capacity, produced, control)) {
+      return 0;
+    }
+  }
   for (;;) {
     const u32 room = capacity - produced;
     if (control < kMaxLiteralRun) {
