@@ -54,24 +54,32 @@ inline void copyMatch(u8* op, u32 distance, u32 length, u32 room) {
   }
 }
 
-// A match far from the output's end (at least kFastRoom bytes of room):
-// whole-word steps that may write up to 15 scratch bytes past it. From 8
-// bytes back a step of 8 reads only bytes already written, from 4 back a
-// step of 4; a run of one byte is stored as aligned words of it.
+// `count` bytes (at least 1) from `from` to `to` in 8-byte steps, which may
+// copy up to 7 bytes more. From 8 bytes back or more each step reads only
+// bytes already written.
+inline void copyInSteps(u8* to, const u8* from, u32 count) {
+  u8* const end = to + count;
+  do {
+    copy8(to, from);
+    to += 8;
+    from += 8;
+  } while (to < end);
+}
+
+// A match far from the output's end: whole-word steps that may write up to
+// 15 scratch bytes past it. From 4 back a step of 4 reads only bytes already
+// written; a run of one byte is stored as aligned words of it.
 inline void copyMatchFast(u8* op, u32 distance, u32 length) {
   const u8* const ref = op - distance;
   if (distance >= 8) {
-    u32 i = 0;
-    do {
-      copy8(op + i, ref + i);
-      i += 8;
-    } while (i < length);
+    copy8(op, ref);
+    if (length > 8) copyInSteps(op + 8, ref + 8, length - 8);
   } else if (distance >= 4) {
-    u32 i = 0;
-    do {
-      bytes::copy4(op + i, ref + i);
-      i += 4;
-    } while (i < length);
+    u8* const end = op + length;
+    const u8* from = ref;
+    for (u8* to = op; to < end; to += 4, from += 4) {
+      bytes::copy4(to, from);
+    }
   } else if (distance == 1) {
     u32 pattern = ref[0];
     pattern |= pattern << 8;
@@ -91,18 +99,42 @@ inline void copyMatchFast(u8* op, u32 distance, u32 length) {
   }
 }
 
-// Room in the block and in the output beyond which a level-1 instruction
-// cannot reach: a literal run reads at most 32 bytes and a match 2 more than
-// its control byte; a match writes at most 264 bytes, and the word steps
-// 15 bytes of scratch past an instruction.
-constexpr u32 kFastBlockMargin = 40;
-constexpr u32 kFastRoom = kMaxLevel1Match + 24;
+// One level-1 instruction whose control byte was read, with no length
+// tested: the caller keeps it far from both ends. False for a distance
+// beyond what was produced.
+__attribute__((always_inline)) inline bool expandOne(const u8*& ip, u8*& op, u8* const out, u32 control) {
+  if (control < kMaxLiteralRun) {
+    const u32 run = control + 1;
+    copyInSteps(op, ip, run);
+    ip += run;
+    op += run;
+    return true;
+  }
+  u32 length = (control >> kControlKindShift) + kMatchLengthBias;
+  if (length == kLongMatchBase) {
+    length += *ip++;
+  }
+  const u32 distance = ((control & kControlLowMask) << 8 | *ip++) + 1;
+  if (distance > static_cast<u32>(op - out)) {
+    return false;
+  }
+  copyMatchFast(op, distance, length);
+  op += length;
+  return true;
+}
 
-// Level-1 instructions while they lie far from both ends, where none can run
-// past either: no length needs testing, only that each distance stays inside
-// what was produced. Takes the instruction whose control byte was just read
-// and leaves the first one that is near an end to the checked walk (the
-// same results, errors included). False for a distance out of range.
+// Room in the block and in the output beyond which two level-1 instructions
+// cannot reach: each reads at most 34 bytes (a literal run's 32 and the next
+// control byte, or a match's 3) and writes at most 264, and the word steps
+// add 15 bytes of scratch past the last.
+constexpr u32 kFastBlockMargin = 2 * (kMaxLiteralRun + 3) + 8;
+constexpr u32 kFastRoom = 2 * kMaxLevel1Match + 24;
+
+// Level-1 instructions, two a turn, while they lie far from both ends, where
+// none can run past either: only each distance is tested against what was
+// produced. Takes the instruction whose control byte was just read and leaves
+// the first one near an end to the checked walk (the same results, errors
+// included). False for a distance out of range.
 inline bool expandFarFromEnds(const u8*& ipAt, const u8* const ipEnd, u8* const out, const u32 capacity,
                               u32& producedAt, u32& controlAt) {
   if (static_cast<u32>(ipEnd - ipAt) <= kFastBlockMargin || capacity - producedAt <= kFastRoom) {
@@ -114,27 +146,9 @@ inline bool expandFarFromEnds(const u8*& ipAt, const u8* const ipEnd, u8* const 
   const u8* const ipLast = ipEnd - kFastBlockMargin;
   u8* const opLast = out + capacity - kFastRoom;
   while (ip <= ipLast && op <= opLast) {
-    if (control < kMaxLiteralRun) {
-      const u32 run = control + 1;
-      u32 i = 0;
-      do {
-        copy8(op + i, ip + i);
-        i += 8;
-      } while (i < run);
-      ip += run;
-      op += run;
-    } else {
-      u32 length = (control >> kControlKindShift) + kMatchLengthBias;
-      if (length == kLongMatchBase) {
-        length += *ip++;
-      }
-      const u32 distance = ((control & kControlLowMask) << 8 | *ip++) + 1;
-      if (distance > static_cast<u32>(op - out)) {
-        return false;
-      }
-      copyMatchFast(op, distance, length);
-      op += length;
-    }
+    if (!expandOne(ip, op, out, control)) return false;
+    control = *ip++;
+    if (!expandOne(ip, op, out, control)) return false;
     control = *ip++;
   }
   ipAt = ip;

@@ -150,5 +150,42 @@ TEST_F(CpuTest, ExactInstructionCounts) {
   EXPECT_EQ(cpu.instructionCount(), 0u);
 }
 
+// Records what the observer hears, in order.
+struct Traffic : model::Cpu::MemoryObserver {
+  struct Access {
+    char kind;  // 'f' fetched, 'l' loaded, 's' stored
+    ConsoleAddress address;
+    u32 bytes;
+    bool operator==(const Access&) const = default;
+  };
+  std::vector<Access> seen;
+  void fetched(ConsoleAddress address, u32 bytes) override { seen.push_back({'f', address, bytes}); }
+  void loaded(ConsoleAddress address, u32 bytes) override { seen.push_back({'l', address, bytes}); }
+  void stored(ConsoleAddress address, u32 bytes) override { seen.push_back({'s', address, bytes}); }
+};
+
+TEST_F(CpuTest, TheMemoryObserverHearsEveryFetchLoadAndStoreWithItsAddress) {
+  const ConsoleAddress buffer = data(16);
+  // fill(base, 2) writes two words, sum reads them back; each straight run of
+  // code is heard before it runs, as the emulator translated it.
+  const ConsoleAddress fill = place(kFill);
+  const ConsoleAddress sum = place(kSum);
+  Traffic traffic;
+  cpu.setMemoryObserver(&traffic);
+  callCode(fill, buffer, 2u);
+  callCode(sum, buffer, 2u);
+  cpu.setMemoryObserver(nullptr);
+  using A = Traffic::Access;
+  const std::vector<A> expected = {
+      {'f', fill, 16}, {'s', buffer, 4}, {'f', fill, 16}, {'s', buffer + 4, 4}, {'f', fill + 16, 8},
+      {'f', sum, 24}, {'l', buffer, 4}, {'f', sum + 4, 20}, {'l', buffer + 4, 4}, {'f', sum + 24, 8},
+  };
+  EXPECT_EQ(traffic.seen, expected);
+  // Off again: nothing more is heard.
+  traffic.seen.clear();
+  callCode(sum, buffer, 2u);
+  EXPECT_TRUE(traffic.seen.empty());
+}
+
 }  // namespace
 }  // namespace cpu_test
