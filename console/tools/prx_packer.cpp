@@ -285,8 +285,13 @@ Bytes packModule(const elf::File& linked) {
   }
   const Bytes infoBytes = linked.sectionBytes(*moduleInfo);
   bool terminated = false;
-  for (std::uint32_t i = 0; i < kModuleNameCapacity; ++i) {
-    terminated = terminated || infoBytes[kModuleInfoName + i] == 0;
+  for (std::uint32_t i = 0; i < kModuleNameCapacity && !terminated; ++i) {
+    const std::uint8_t c = infoBytes[kModuleInfoName + i];
+    terminated = c == 0;
+    // The kernel and the firmware's plug-in lists compare the name as text.
+    if (!terminated && (c < 0x20 || c > 0x7E)) {
+      throw ToolError("the module info's name holds an unprintable byte");
+    }
   }
   if (!terminated || infoBytes[kModuleInfoName] == 0) {
     throw ToolError("the module info's name is empty or longer than 27 characters");

@@ -100,6 +100,13 @@ const RefusalCase kRefusals[] = {
      [](Linked& l) { l.renameSection(".rodata.sceModuleInfo", ".rodata.sceModuleInfX"); },
      "no module info"},
     {"SmallData", [](Linked& l) { l.renameSection(".rodata", ".sdata."); }, "small data"},
+    // Found by elf_pack_fuzz: packed, then refused by the checker.
+    {"UnprintableModuleName",
+     [](Linked& l) {
+       const prx::elf::Section& info = prx_fixture::section(l.file, ".rodata.sceModuleInfo");
+       l.bytes[info.offset + 4 + 1] = 0x07;  // the name follows the attribute and version words
+     },
+     "unprintable byte"},
     {"NoRelocations",
      [](Linked& l) {
        for (const prx::elf::Section& section : l.file.sections()) {
