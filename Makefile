@@ -1,6 +1,7 @@
 # Entry points for players, contributors and CI. See README.md.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-FUZZ_SECONDS ?= 60
+FUZZ_MINUTES ?= 1
+FUZZ_NICE ?= 10
 DEMO_DIR ?= build/demo-output
 
 .PHONY: all deps host sanitize demo pictures test bench fuzz console clean
@@ -38,9 +39,10 @@ test: host sanitize console
 bench: host
 	@for b in $$(find build/host/bench -type f -name '*_bench' -perm -u+x | sort); do echo "== $$b"; "$$b" || exit 1; done
 
+# Every fuzz target at once for FUZZ_MINUTES minutes each, niced by FUZZ_NICE.
 fuzz: deps build/fuzz/CMakeCache.txt
-	@cmake --build build/fuzz -j$(JOBS) --target fuzzers
-	@./scripts/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)
+	@echo "building fuzz targets (log: build/fuzz.log)"; cmake --build build/fuzz -j$(JOBS) --target fuzzers > build/fuzz.log 2>&1 || (tail -40 build/fuzz.log; exit 1)
+	@./scripts/run-fuzzers.sh build/fuzz $(FUZZ_MINUTES) $(FUZZ_NICE)
 
 console: deps build/console/CMakeCache.txt
 	@echo "building console (log: build/console.log)"; cmake --build build/console -j$(JOBS) > build/console.log 2>&1 || (tail -40 build/console.log; exit 1)

@@ -69,9 +69,15 @@ function(ambervale_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
 
-# A libFuzzer target; only built in the fuzz preset (clang).
+# A libFuzzer target; only built in the fuzz preset (clang). Its seeds (a
+# folder of small hand-made inputs), dictionary and extra libFuzzer options
+# (one -flag=value a line) are found beside its source unless given:
+# seeds/<name>/ or seeds/, <name>.dict, <name>.options. BUILT_SEEDS adds a
+# folder the build fills (inputs too large to commit, made from the build's
+# own files). `make fuzz` hands them to every run (fuzzers.txt lists them,
+# scripts/run-fuzzers.sh reads it).
 function(ambervale_fuzzer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SEEDS;DICTIONARY;OPTIONS;BUILT_SEEDS" "SOURCES;LIBS" ${ARGN})
   if(NOT AMBERVALE_FUZZ)
     return()
   endif()
@@ -80,5 +86,30 @@ function(ambervale_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set(here ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT ARG_SEEDS)
+    foreach(candidate ${here}/seeds/${name} ${here}/seeds)
+      if(NOT ARG_SEEDS AND IS_DIRECTORY ${candidate})
+        set(ARG_SEEDS ${candidate})
+      endif()
+    endforeach()
+  endif()
+  if(NOT ARG_DICTIONARY AND EXISTS ${here}/${name}.dict)
+    set(ARG_DICTIONARY ${here}/${name}.dict)
+  endif()
+  if(NOT ARG_OPTIONS AND EXISTS ${here}/${name}.options)
+    set(ARG_OPTIONS ${here}/${name}.options)
+  endif()
+  if(ARG_BUILT_SEEDS)
+    set(ARG_SEEDS ${ARG_SEEDS} ${ARG_BUILT_SEEDS})
+    string(REPLACE ";" ":" ARG_SEEDS "${ARG_SEEDS}")
+  endif()
+  foreach(kind SEEDS DICTIONARY OPTIONS)
+    if(NOT ARG_${kind})
+      set(ARG_${kind} -)
+    endif()
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY AMBERVALE_FUZZERS ${name})
+  set_property(GLOBAL APPEND PROPERTY AMBERVALE_FUZZER_LINES
+               "${name}\t$<TARGET_FILE:${name}>\t${ARG_SEEDS}\t${ARG_DICTIONARY}\t${ARG_OPTIONS}")
 endfunction()

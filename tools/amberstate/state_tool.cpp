@@ -307,12 +307,12 @@ int commandExpand(const std::string& inPath, const std::string& outPath, const s
 
 }  // namespace
 
-std::string verifyImage(const Bytes& file, std::uint32_t continuation) {
-  if (file.size() > ambervale::kStateFileReadLimit) {
+std::string verifyImage(const Bytes& file, std::uint32_t continuation, const ambervale::ImageGeometry& geometry) {
+  if (file.size() > UINT32_MAX) {
     return ambervale::describeImageProblem(ImageProblem::kTooLongToLoad);
   }
   return problemText(
-      ambervale::checkStateImage(file.data(), static_cast<std::uint32_t>(file.size()), continuation));
+      ambervale::checkStateImage(file.data(), static_cast<std::uint32_t>(file.size()), continuation, geometry));
 }
 
 std::string expandImage(const Bytes& file, Dumps& dumps) {

@@ -26,7 +26,9 @@ struct Dumps {
 // The whole-file rule a load applies: header rules, file length, checksum,
 // saved words (the continuation exactly when one is given) and both blocks
 // expand to exactly their ranges.
-std::string verifyImage(const Bytes& file, std::uint32_t continuation = ambervale::kAnyContinuation);
+// The geometry is the console's but for tests and fuzz targets.
+std::string verifyImage(const Bytes& file, std::uint32_t continuation = ambervale::kAnyContinuation,
+                        const ambervale::ImageGeometry& geometry = ambervale::kConsoleGeometry);
 // verifyImage, then both blocks expanded.
 std::string expandImage(const Bytes& file, Dumps& dumps);
 // A state file from two dumps, as the snapshot and the engine build it (zeros

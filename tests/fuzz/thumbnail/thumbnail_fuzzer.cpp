@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 #include "menu/core/menu_state.h"
@@ -27,8 +28,9 @@ namespace {
 constexpr char kPath[] = "ms0:/PSP/SAVESTATE/FUZZ00001_u.bmp";
 constexpr u16 kBefore = 0x4321;
 constexpr u8 kCanary = 0xA5;
-// Rows for the host-side scale are capped so that one input stays fast.
-constexpr u64 kMaxHostRows = 1u << 22;
+// Pixels for the host-side scale are capped so that one input stays fast (a
+// 256 x 256 source already takes every path of the scaler).
+constexpr u64 kMaxHostRows = 1u << 16;
 
 model::Console* console = nullptr;
 velmora::ImageBuffer thumb{};
@@ -41,7 +43,10 @@ void check(bool holds) {
 }
 
 u16* thumbPixels() { return platform::toPointer<u16>(thumb.pixels); }
-u8* slack() { return platform::toPointer<u8>(thumb.pixels + thumb.byteSize); }
+// The bytes of the thumbnail's block past its first `pixels` pixels.
+u8* slack(u32 pixels) { return platform::toPointer<u8>(thumb.pixels + pixels * 2); }
+// What the fence must still hold: the largest fence is the whole block.
+u8 canaries[1u << 17];
 
 }  // namespace
 
@@ -53,25 +58,40 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const auto block = console->partitions().block(thumb.blockId);
   check(block.has_value());
   slackBytes = block->address + block->size - thumb.pixels - thumb.byteSize;
-  check(slackBytes > 0);
+  check(slackBytes > 0 && slackBytes + thumb.byteSize <= sizeof canaries);
+  std::memset(canaries, kCanary, sizeof canaries);
   hostFile = console->io().memoryStickRoot() / "PSP" / "SAVESTATE" / "FUZZ00001_u.bmp";
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
-    std::ofstream out(hostFile, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    // Written over and cut to length, never truncated to zero first: on ext4
+    // a file truncated and written again is flushed on close, which made each
+    // run wait milliseconds for the disk.
+    const int fd = ::open(hostFile.c_str(), O_WRONLY | O_CREAT, 0644);
+    check(fd >= 0);
+    check(::pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
+    check(::ftruncate(fd, static_cast<off_t>(size)) == 0);
+    ::close(fd);
   }
-  std::fill(thumbPixels(), thumbPixels() + velmora::kThumbnailWidth * velmora::kThumbnailHeight, kBefore);
-  std::memset(slack(), kCanary, slackBytes);
+  // The thumbnail's size comes from the BMP's reserved bytes, which the loader
+  // never reads: zeros (every real file) give the menu's 240 x 136, anything
+  // else a smaller one, so that most runs scale and blur a few hundred pixels
+  // instead of 32,640 and still take every path.
+  const bool menuSize = size < 8 || (data[6] == 0 && data[7] == 0);
+  thumb.width = menuSize ? velmora::kThumbnailWidth : 1 + data[6] % 64u;
+  thumb.height = menuSize ? velmora::kThumbnailHeight : 1 + data[7] % 40u;
+  const u32 count = thumb.width * thumb.height;
+  const u32 fenceBytes = slackBytes + velmora::kThumbnailBytes - count * 2;
+  std::fill(thumbPixels(), thumbPixels() + count, kBefore);
+  std::memset(slack(count), kCanary, fenceBytes);
   const s32 level = size > 1 ? static_cast<s32>(data[1] % 6) - 1 : 0;  // -1 to 4
 
   const s32 result = velmora::loadThumbnailBmp(kPath, thumb, level);
   check(result == velmora::kThumbnailLoaded || result == velmora::kThumbnailBadHeader ||
         result == velmora::kThumbnailNoMemory || result == velmora::kThumbnailShortPixels);
   const u16* pixels = thumbPixels();
-  const u32 count = velmora::kThumbnailWidth * velmora::kThumbnailHeight;
   if (result != velmora::kThumbnailLoaded) {
     check(std::all_of(pixels, pixels + count, [](u16 p) { return p == kBefore; }));
   } else if (level >= velmora::kBlurNarrow) {
@@ -79,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     check(std::all_of(pixels, pixels + count, [](u16 p) { return (p & 0x8000) != 0; }));
   }
-  const u8* fence = slack();
-  for (u32 i = 0; i < slackBytes; ++i) check(fence[i] == kCanary);
+  // Nothing past the thumbnail's rows, up to its block's end, was written.
+  check(std::memcmp(slack(count), canaries, fenceBytes) == 0);
   usize shotBlocks = 0;
   for (const model::BlockInfo& b : console->partitions().blocks()) shotBlocks += b.name == "shot_blk";
   check(shotBlocks == 1);
