@@ -11,6 +11,7 @@
 #include "engine/state_checksum.h"
 #include "engine/state_image_check.h"
 #include "engine/suspend/block_codec.h"
+#include "tools/amberstate/output_files.h"
 
 namespace amberstate {
 namespace {
@@ -24,7 +25,7 @@ using ambervale::StateImage;
 constexpr std::uint64_t kMaxRawBytes = static_cast<std::uint64_t>(codec::kMaxSourceLength);
 
 const char* const kUsage =
-    "usage: amberstate info FILE | verify FILE | extract FILE DIR | pack MAIN UPPER OUT |"
+    "usage: amberstate info FILE | verify FILE [CONTINUATION] | extract FILE DIR | pack MAIN UPPER OUT |"
     " compress IN OUT | expand IN OUT SIZE";
 
 std::string hex(std::uint32_t value) {
@@ -44,7 +45,11 @@ StateImage headerOf(const Bytes& file) {
 // Reads at most `limit` bytes of a file; `length` gets its full length.
 std::string readFile(const std::string& path, std::uint64_t limit, Bytes& bytes, std::uint64_t& length) {
   std::error_code error;
-  if (!fs::is_regular_file(path, error)) {
+  const fs::file_status status = fs::status(path, error);
+  if (fs::is_directory(status)) {
+    return path + ": is a folder, not a file";
+  }
+  if (!fs::is_regular_file(status)) {
     return path + ": no such file";
   }
   length = fs::file_size(path, error);
@@ -72,30 +77,7 @@ std::string readWholeFile(const std::string& path, std::uint64_t limit, const ch
   return error;
 }
 
-// Writes through a temporary file beside the target, so a failed write never
-// leaves a half-written file in its place.
-std::string writeFile(const fs::path& path, const Bytes& bytes) {
-  const fs::path temporary = path.string() + ".amberstate-partial";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-      out.flush();
-    }
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return path.string() + ": cannot write";
-    }
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  if (error) {
-    fs::remove(temporary, error);
-    return path.string() + ": cannot write";
-  }
-  return {};
-}
+std::string writeFile(const fs::path& path, const Bytes& bytes) { return writeOutputs({{path.string(), &bytes}}); }
 
 std::string problemText(ImageProblem problem) {
   return problem == ImageProblem::kNone ? std::string() : ambervale::describeImageProblem(problem);
@@ -131,6 +113,17 @@ std::string verdictOf(const Bytes& file, std::uint64_t fileLength) {
   return verifyImage(file);
 }
 
+std::string checksumLine(const StateImage& h) {
+  switch (ambervale::checksumRecordOf(h)) {
+    case ambervale::ChecksumRecord::kAbsent: return "none (written before checksums)";
+    case ambervale::ChecksumRecord::kBroken: return "damaged record";
+    case ambervale::ChecksumRecord::kPresent: break;
+  }
+  return "header " + hex(h.checksum[ambervale::kChecksumHeaderWord]) + ", block 1 " +
+         hex(h.checksum[ambervale::kChecksumBlock1Word]) + ", block 2 " +
+         hex(h.checksum[ambervale::kChecksumBlock2Word]);
+}
+
 std::string describeFields(const StateImage& h) {
   std::ostringstream text;
   auto field = [&](const char* name, std::uint32_t value) {
@@ -146,6 +139,7 @@ std::string describeFields(const StateImage& h) {
   field("savedArgument", h.savedArgument);
   field("savedReturn", h.savedReturn);
   field("savedContinuation", h.savedContinuation);
+  text << "checksum          " << checksumLine(h) << "\n";
   const double captured = static_cast<double>(ambervale::kBlock1SourceBytes + ambervale::kBlock2SourceBytes);
   char ratio[64];
   std::snprintf(ratio, sizeof ratio, "%.3f of the 36 MiB captured",
@@ -178,7 +172,14 @@ int commandInfo(const std::string& path, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int commandVerify(const std::string& path, std::ostream& out, std::ostream& err) {
+int commandVerify(const std::string& path, const std::string* continuationText, std::ostream& out,
+                  std::ostream& err) {
+  std::uint64_t continuation = ambervale::kAnyContinuation;
+  if (continuationText != nullptr &&
+      (!parseSize(*continuationText, UINT32_MAX, continuation) || continuation % 4 != 0)) {
+    return fail(err, "CONTINUATION must be a word-aligned address such as 0x88054328, not '" + *continuationText +
+                         "'");
+  }
   Bytes file;
   std::uint64_t length = 0;
   if (std::string error = readFile(path, ambervale::kStateFileReadLimit, file, length); !error.empty()) {
@@ -187,10 +188,12 @@ int commandVerify(const std::string& path, std::ostream& out, std::ostream& err)
   if (length > file.size()) {
     return fail(err, path + ": " + ambervale::describeImageProblem(ImageProblem::kTooLongToLoad));
   }
-  if (std::string problem = verifyImage(file); !problem.empty()) {
+  if (std::string problem = verifyImage(file, static_cast<std::uint32_t>(continuation)); !problem.empty()) {
     return fail(err, path + ": " + problem);
   }
-  out << path << ": valid\n";
+  const bool stamped = ambervale::checksumRecordOf(headerOf(file)) == ambervale::ChecksumRecord::kPresent;
+  out << path << ": valid" << (stamped ? ", checksum matches" : ", no checksum (written before checksums)")
+      << (continuationText != nullptr ? ", continuation matches" : "") << "\n";
   return 0;
 }
 
@@ -208,14 +211,18 @@ int commandExtract(const std::string& path, const std::string& directory, std::o
     return fail(err, path + ": " + problem);
   }
   std::error_code error;
+  if (fs::exists(directory, error) && !fs::is_directory(directory, error)) {
+    return fail(err, directory + ": is a file, not a folder");
+  }
   fs::create_directories(directory, error);
   if (error || !fs::is_directory(directory, error)) {
-    return fail(err, directory + ": cannot create the directory");
+    return fail(err, directory + ": cannot create the folder");
   }
-  for (const auto& [name, bytes] : {std::pair{"main.bin", &dumps.main}, std::pair{"upper.bin", &dumps.upper}}) {
-    if (std::string problem = writeFile(fs::path(directory) / name, *bytes); !problem.empty()) {
-      return fail(err, problem);
-    }
+  // Both dumps or neither: one without the other is no image.
+  if (std::string problem = writeOutputs({{(fs::path(directory) / "main.bin").string(), &dumps.main},
+                                          {(fs::path(directory) / "upper.bin").string(), &dumps.upper}});
+      !problem.empty()) {
+    return fail(err, problem);
   }
   out << "wrote " << (fs::path(directory) / "main.bin").string() << " and "
       << (fs::path(directory) / "upper.bin").string() << "\n";
@@ -394,7 +401,9 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   const std::string command = count > 0 ? arguments[0] : "";
   try {
     if (command == "info" && count == 2) return commandInfo(arguments[1], out, err);
-    if (command == "verify" && count == 2) return commandVerify(arguments[1], out, err);
+    if (command == "verify" && (count == 2 || count == 3)) {
+      return commandVerify(arguments[1], count == 3 ? &arguments[2] : nullptr, out, err);
+    }
     if (command == "extract" && count == 3) return commandExtract(arguments[1], arguments[2], out, err);
     if (command == "pack" && (count == 4 || count == 5)) {
       return commandPack(arguments[1], arguments[2], arguments[3], count == 5 ? &arguments[4] : nullptr, out, err);

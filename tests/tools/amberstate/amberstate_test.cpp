@@ -162,6 +162,54 @@ TEST_F(AmberstateTest, InfoAndVerifyOfAGoodFile) {
   }
 }
 
+TEST_F(AmberstateTest, InfoAndVerifyShowTheChecksumAndTheContinuation) {
+  const Result info = runTool({"info", path("state.bin")});
+  EXPECT_NE(info.out.find("checksum          header 0x"), std::string::npos) << info.out;
+  const Result exact = runTool({"verify", path("state.bin"), "0x88054328"});
+  EXPECT_EQ(exact.code, 0) << exact.err;
+  EXPECT_NE(exact.out.find("checksum matches, continuation matches"), std::string::npos) << exact.out;
+
+  Bytes old = *state_;
+  std::fill(old.begin() + 0x80, old.begin() + 0xa0, 0);
+  writeBytes(directory_ / "old.bin", old);
+  const Result oldInfo = runTool({"info", path("old.bin")});
+  EXPECT_EQ(oldInfo.code, 0) << oldInfo.err;
+  EXPECT_NE(oldInfo.out.find("checksum          none (written before checksums)"), std::string::npos) << oldInfo.out;
+  const Result oldVerify = runTool({"verify", path("old.bin")});
+  EXPECT_EQ(oldVerify.code, 0) << oldVerify.err;
+  EXPECT_NE(oldVerify.out.find("no checksum"), std::string::npos) << oldVerify.out;
+}
+
+// Extract writes both dumps or neither, and no output is ever written through
+// a link at its temporary name.
+TEST_F(AmberstateTest, OutputsAreWholeOrAbsent) {
+  const fs::path folder = directory_ / "both";
+  fs::create_directories(folder / "upper.bin");  // the second dump cannot take its name
+  expectRefused(runTool({"extract", path("state.bin"), folder.string()}), "upper.bin: is a folder", "folder");
+  EXPECT_FALSE(fs::exists(folder / "main.bin"));
+  fs::remove_all(folder);
+
+  // A full disk, as a file-size limit: the first dump cannot be written whole.
+  fs::create_directories(folder);
+  const std::string command = "ulimit -f 8192; " + std::string(AMBERSTATE_BINARY) + " extract " +
+                              path("state.bin") + " " + folder.string() + " 2>" + path("full.txt");
+  const int status = std::system(("sh -c 'trap \"\" XFSZ; " + command + "'").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_TRUE(fs::is_empty(folder)) << "a dump or a temporary file was left";
+  const Bytes full = readBytes(directory_ / "full.txt");
+  EXPECT_NE(std::string(full.begin(), full.end()).find("main.bin: cannot write"), std::string::npos);
+
+  // A link planted at the temporary name is left alone, and so is its target.
+  writeBytes(directory_ / "victim.txt", {'v'});
+  fs::create_symlink(directory_ / "victim.txt", folder / "main.bin.amberstate-partial");
+  const Result r = runTool({"extract", path("state.bin"), folder.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(readBytes(directory_ / "victim.txt") == Bytes{'v'});
+  EXPECT_TRUE(fs::is_symlink(folder / "main.bin.amberstate-partial"));
+  EXPECT_TRUE(readBytes(folder / "main.bin") == *main_);
+  EXPECT_TRUE(readBytes(folder / "upper.bin") == *upper_);
+}
+
 TEST_F(AmberstateTest, RawCompressAndExpandRoundTrip) {
   ASSERT_EQ(runTool({"compress", path("upper.bin"), path("upper.lz")}).code, 0);
   const Result r = runTool({"expand", path("upper.lz"), path("upper.back"), "0x400000"});
@@ -169,11 +217,14 @@ TEST_F(AmberstateTest, RawCompressAndExpandRoundTrip) {
   EXPECT_TRUE(readBytes(directory_ / "upper.back") == *upper_);
 }
 
+// Every damaged file is refused by verify, info and extract alike, on a file
+// with its checksum and on one written before checksums (its record zero).
 TEST_F(AmberstateTest, BadInputsAreRefusedWithOneLine) {
   struct Case {
     const char* name;
     std::function<void(Bytes&)> damage;  // applied to a copy of the good file
     const char* expected;
+    const char* expectedWithoutChecksum = nullptr;  // when it differs
   };
   const Case files[] = {
       {"short header", [](Bytes& b) { b.resize(10); }, "shorter than a state image header"},
@@ -189,8 +240,20 @@ TEST_F(AmberstateTest, BadInputsAreRefusedWithOneLine) {
        "file length is not"},
       {"truncated file", [](Bytes& b) { b.pop_back(); }, "file length is not"},
       {"trailing byte", [](Bytes& b) { b.push_back(0); }, "file length is not"},
-      {"corrupt block 1", [](Bytes& b) { std::fill(b.begin() + 0x100, b.begin() + 0x180, 0xff); }, "block 1 checksum does not match"},
-      {"corrupt block 2", [](Bytes& b) { std::fill(b.end() - 40, b.end(), 0xe0); }, "block 2 checksum does not match"},
+      {"corrupt block 1", [](Bytes& b) { std::fill(b.begin() + 0x100, b.begin() + 0x180, 0xff); },
+       "block 1 checksum does not match", "block 1 is corrupt"},
+      {"corrupt block 2", [](Bytes& b) { std::fill(b.end() - 40, b.end(), 0xe0); }, "block 2 checksum does not match",
+       "block 2 is corrupt"},
+      {"one literal byte of block 1", [](Bytes& b) { b[0x101] ^= 1; }, "block 1 checksum does not match", ""},
+      {"saved argument unaligned", [](Bytes& b) { setWord(b, 0x1c, kSavedArgument + 2); }, "header checksum",
+       "saved argument is not a word-aligned record"},
+      {"saved return outside kernel memory", [](Bytes& b) { setWord(b, 0x20, 0x08812340); }, "header checksum",
+       "saved return address"},
+      {"saved continuation in user memory", [](Bytes& b) { setWord(b, 0x24, 0x08854328); }, "header checksum",
+       "saved continuation"},
+      {"a word of the saved record", [](Bytes& b) { setWord(b, 0x30, 1); }, "header checksum", ""},
+      {"checksum words without the marker", [](Bytes& b) { setWord(b, 0x80, 0); setWord(b, 0x8c, 1); },
+       "checksum record damaged"},
       {"longer than a load reads",
        [](Bytes& b) {
          // A header whose lengths describe a 0x01800110-byte file.
@@ -201,18 +264,29 @@ TEST_F(AmberstateTest, BadInputsAreRefusedWithOneLine) {
        },
        "longer than the 0x01800000 bytes"},
   };
+  Bytes withoutChecksum = *state_;
+  std::fill(withoutChecksum.begin() + 0x80, withoutChecksum.begin() + 0xa0, 0);
   for (const Case& c : files) {
-    Bytes damaged = *state_;
-    c.damage(damaged);
-    writeBytes(directory_ / "damaged.bin", damaged);
-    for (const char* command : {"verify", "info", "extract"}) {
-      std::vector<std::string> arguments = {command, path("damaged.bin")};
-      if (std::string(command) == "extract") {
-        arguments.push_back(path("never"));
+    for (const bool stamped : {true, false}) {
+      Bytes damaged = stamped ? *state_ : withoutChecksum;
+      c.damage(damaged);
+      writeBytes(directory_ / "damaged.bin", damaged);
+      const std::string expected = stamped || c.expectedWithoutChecksum == nullptr ? c.expected
+                                                                                   : c.expectedWithoutChecksum;
+      const std::string what = std::string(c.name) + (stamped ? " (checksum)" : " (no checksum)");
+      if (expected.empty()) {  // nothing a file without checksum can see
+        EXPECT_EQ(runTool({"verify", path("damaged.bin")}).code, 0) << what;
+        continue;
       }
-      expectRefused(runTool(arguments), c.expected, std::string(c.name) + " / " + command);
+      for (const char* command : {"verify", "info", "extract"}) {
+        std::vector<std::string> arguments = {command, path("damaged.bin")};
+        if (std::string(command) == "extract") {
+          arguments.push_back(path("never"));
+        }
+        expectRefused(runTool(arguments), expected, what + " / " + command);
+      }
+      EXPECT_FALSE(fs::exists(directory_ / "never")) << what << ": extract wrote something";
     }
-    EXPECT_FALSE(fs::exists(directory_ / "never")) << c.name << ": extract wrote something";
   }
 
   writeBytes(directory_ / "empty.bin", {});
@@ -224,7 +298,14 @@ TEST_F(AmberstateTest, BadInputsAreRefusedWithOneLine) {
   const Command commands[] = {
       {{"verify", path("missing.bin")}, "no such file"},
       {{"info", path("missing.bin")}, "no such file"},
-      {{"verify", path("")}, "no such file"},
+      {{"verify", path("")}, "is a folder, not a file"},
+      {{"info", directory_.string()}, "is a folder, not a file"},
+      {{"pack", directory_.string(), path("upper.bin"), path("never.bin")}, "is a folder, not a file"},
+      {{"pack", path("main.bin"), path("upper.bin"), directory_.string()}, "is a folder, not a file"},
+      {{"extract", path("state.bin"), path("state.bin")}, "is a file, not a folder"},
+      {{"verify", path("state.bin"), "0x88054329"}, "CONTINUATION must be"},
+      {{"verify", path("state.bin"), "soon"}, "CONTINUATION must be"},
+      {{"verify", path("state.bin"), "0x88054428"}, "not this engine's"},
       {{"pack", path("upper.bin"), path("upper.bin"), path("never.bin")}, "wrong dump size: " + path("upper.bin") + " is 4194304 bytes"},
       {{"pack", path("main.bin"), path("main.bin"), path("never.bin")}, "wrong dump size: " + path("main.bin") + " is 33554432 bytes"},
       {{"pack", path("main.bin"), path("missing.bin"), path("never.bin")}, "no such file"},
