@@ -13,6 +13,8 @@ namespace ambervale {
 inline constexpr char kModuleName[] = "Ambervale";
 
 inline constexpr u32 kStateRootBytes = 128;
+// The folder under StateRoot that holds the state files.
+inline constexpr char kStateFolderName[] = "SAVESTATE";
 inline constexpr u32 kGameIdBytes = 12;
 inline constexpr u32 kGameIdMaxLength = 10;
 inline constexpr u32 kStatePathBytes = 128;

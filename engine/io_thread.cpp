@@ -3,12 +3,14 @@
 // image. It also ends the request under way with its outcome.
 #include "engine/engine.h"
 #include "engine/engine_state.h"
+#include "engine/folder_recovery.h"
 #include "engine/request_slot.h"
 #include "engine/state_files.h"
 #include "engine/state_image.h"
 #include "engine/state_outcome.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
+#include "platform/sysclib.h"
 
 namespace ambervale {
 namespace {
@@ -46,10 +48,21 @@ s32 writeAfterSnapshot() {
   return outcome;
 }
 
+// Saves and exchanges of any game that a power cut or a pulled stick left
+// half done are finished or undone before this engine touches a state file.
+void recoverStateFolder(const EngineState& state) {
+  char folder[kStateRootBytes + sizeof kStateFolderName];
+  if (snprintf(folder, sizeof folder, "%s/%s", state.stateRoot, kStateFolderName) >= static_cast<int>(sizeof folder)) {
+    return;
+  }
+  slotfiles::recoverStateFolder(folder, "");
+}
+
 }  // namespace
 
 int inOutThread(SceSize, void*) {
   EngineState& state = engineState();
+  recoverStateFolder(state);
   while (!state.shuttingDown) {
     sceKernelWaitSema(state.semaController, 1, nullptr);
     if (state.loadPending) {

@@ -21,7 +21,7 @@ bool buildStatePath(int slot, int global) {
   // Every other file of the slot differs only in its extension, so it fits
   // wherever the state file does.
   char path[kStatePathBytes];
-  const int length = snprintf(path, kStatePathBytes, "%s/SAVESTATE/%s_%c.%s", state.stateRoot, set, letter,
+  const int length = snprintf(path, kStatePathBytes, "%s/%s/%s_%c.%s", state.stateRoot, kStateFolderName, set, letter,
                               slotfiles::extensionOf(slotfiles::SlotFile::kState));
   if (length <= 0 || static_cast<u32>(length) >= kStatePathBytes) return false;
   memcpy(state.statePath, path, kStatePathBytes);

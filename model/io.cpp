@@ -165,7 +165,21 @@ void Io::clearFaults() {
 
 u32 Io::faultHits(usize fault) const { return fault < faults_.size() ? faults_[fault].hits : 0; }
 
+void Io::cutPowerAfter(u32 calls) {
+  powerCutArmed_ = true;
+  powerCutSeen_ = false;
+  callsBeforeCut_ = calls;
+  powerCutFault_.fault = IoFault::failing(IoCall::Open, "", error::kNoDevice);
+}
+
 const Io::Fault* Io::takeFault(IoCall call, std::string_view path, std::string_view otherPath) {
+  if (powerCutArmed_) {
+    if (callsBeforeCut_ == 0) {
+      powerCutSeen_ = true;
+      return &powerCutFault_;
+    }
+    --callsBeforeCut_;
+  }
   const Fault* taken = nullptr;
   for (Fault& f : faults_) {
     if (f.fault.call != call || f.fault.occurrence == 0) continue;

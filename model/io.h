@@ -223,6 +223,16 @@ class Io {
   void clearFaults();
   u32 faultHits(usize fault) const;
 
+  // The power goes off after `calls` more I/O calls (the next call is number
+  // 1): from then on every call fails (error::kNoDevice) and changes nothing,
+  // as when the console has stopped or the stick is pulled. The stick keeps
+  // what the calls before left on it; a test boots a new console on it (the
+  // config's memoryStick) to see what the modules make of it. A call is
+  // never torn: a write before the cut is whole.
+  void cutPowerAfter(u32 calls);
+  // Whether the cut has come (a call was refused by it).
+  bool powerCut() const { return powerCutSeen_; }
+
   const std::vector<IoCallRecord>& calls() const { return calls_; }
   usize callCount(IoCall call, std::string_view pathContains = {}) const;
   void clearCalls() { calls_.clear(); }
@@ -275,6 +285,11 @@ class Io {
 
   std::map<SceUID, std::unique_ptr<OpenFile>> files_;
   std::vector<Fault> faults_;
+  // The power cut: armed with the calls still allowed.
+  bool powerCutArmed_ = false;
+  bool powerCutSeen_ = false;
+  u32 callsBeforeCut_ = 0;
+  Fault powerCutFault_;
   std::vector<IoCallRecord> calls_;
 
   std::map<std::string, Assignment> assignments_;

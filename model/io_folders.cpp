@@ -213,8 +213,11 @@ s32 Io::dclose(SceUID fd) {
     return static_cast<s32>(record(IoCall::Dclose, "", 0, error::kBadDescriptor, false));
   }
   const std::string path = folder->path;
+  // Like a failed close, a failed dclose still releases the descriptor.
+  const Fault* f = takeFault(IoCall::Dclose, path);
   files_.erase(fd);
-  return static_cast<s32>(record(IoCall::Dclose, path, 0, 0, false));
+  const bool faulted = f != nullptr && f->fault.result.has_value();
+  return static_cast<s32>(record(IoCall::Dclose, path, 0, faulted ? *f->fault.result : 0, faulted));
 }
 
 // ---- Making, removing, renaming ----

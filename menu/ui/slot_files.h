@@ -4,9 +4,10 @@
 //
 // Names: StateDir + "/" + set + "_" + letter + ".bin", the set being the
 // GameId (local) or "globalstate" (global); the engine's StatePath names
-// exactly these files. While a save is being written the engine also keeps
-// "<name>.new" and "<name>.old" beside them; the menu never takes those for
-// slots.
+// exactly these files. A save and an exchange pass through other names
+// (engine/slot_files.h, engine/exchange_journal.h), which the menu never
+// takes for slots; whatever they leave when cut short is finished or undone
+// before a set is listed.
 #pragma once
 #include "menu/core/core_state.h"
 #include "platform/types.h"
@@ -27,18 +28,36 @@ s32 buildSlotPath(s32 global, char* path, char slotLetter);
 // characters become "bmp". -1, and nothing changed, for a path shorter than that.
 s32 toScreenshotPath(char* path);
 
-// Fills SlotLines, SizeLines and SlotPresent for the nine slots of the set.
+// Fills SlotLines, SizeLines and SlotPresent for the nine slots of the set,
+// after recoverSlotFiles.
 void listSlots(s32 global);
 
+// Finishes or undoes every save and exchange of the set's slots that was cut
+// short. Skipped while the engine has a request under way (its files are
+// then on their way, not left over).
+void recoverSlotFiles(s32 global);
+
+// Removes the picture of a slot that has no state (left by a delete cut
+// between its two removes), unless a save of the slot is under way.
+void dropPictureWithoutState(const char* statePath);
+
+// Whether the bound engine reports a save or load under way.
+bool engineRequestUnderWay();
+
 // Exchanges the state files, screenshots and thumbnails of the slot at
-// SlotCursor and of `otherSlot`. A slot without a file simply receives the
-// other's. The exchange file (statestmp_0.bin in StateDir) is used only when
-// both slots hold one; a leftover one from an interrupted exchange is left as
-// it is, never moved into a slot, and two full slots then stay where they are.
+// SlotCursor and of `otherSlot`; a slot without a file simply receives the
+// other's. A journal (statestmp_0.txt) names the exchange, and the spare
+// names statestmp_0.bin and .bmp are used only when both slots hold a file of
+// that kind; a leftover under a spare name without a journal is left as it
+// is, and an exchange that needs that name is not begun. Whatever call
+// fails, both slots keep their files or both have the other's. Nothing
+// happens while the engine has a request under way.
 void swapSlots(s32 global, s32 otherSlot);
 
-// Removes the state file and the screenshot of the slot at SlotCursor (either
-// may be missing) and releases its thumbnail.
+// Removes the state file of the slot at SlotCursor, then its screenshot
+// (either may be missing; a state that cannot be removed keeps its picture),
+// and releases its thumbnail. Nothing happens while the engine has a request
+// under way.
 void deleteSlot(s32 global);
 
 }  // namespace velmora

@@ -26,6 +26,7 @@ void listSlot(SlotState& state, s32 global, u32 i) {
 
   const SceUID fd = buildSlotPath(global, path, letter) == 0 ? sceIoOpen(path, platform::kIoReadOnly, kOpenMode) : -1;
   if (fd < 0) {
+    if (path[0] != 0) dropPictureWithoutState(path);
     formatTo(line, kSlotLineBytes, "SLOT%d: NOT FOUND", number);
     return;
   }
@@ -57,6 +58,7 @@ void listSlot(SlotState& state, s32 global, u32 i) {
 }  // namespace
 
 void listSlots(s32 global) {
+  recoverSlotFiles(global);
   SlotState& state = menuState().ui.slots;
   for (u32 i = 0; i < kSlotCount; ++i) listSlot(state, global, i);
 }

@@ -7,9 +7,6 @@ namespace velmora::slots {
 
 // The name of the global set's files, shared by every game.
 inline constexpr char kGlobalSetName[] = "globalstate";
-// The exchange file a swap of two full slots passes through: "statestmp_0.bin".
-inline constexpr char kExchangeSetName[] = "statestmp";
-inline constexpr char kExchangeLetter = '0';
 
 // The set's name as it stands in file names: "globalstate", or the GameId
 // with every character that a path gives meaning to made '_' (the engine's

@@ -179,5 +179,36 @@ TEST_F(Faults, CallsAreRecordedWithTheirPathsSizesAndResults) {
   EXPECT_EQ(io().calls()[0].result, fd);
 }
 
+// A power cut lets the first N calls through and refuses every later one with
+// no effect; a console booted again on the same stick finds what they left.
+TEST(PowerCut, StopsEveryCallAfterTheNthAndTheStickKeepsWhatWasDone) {
+  const fs::path stick = fs::path(::testing::TempDir()) / "power_cut_stick";
+  fs::remove_all(stick);
+  fs::create_directories(stick / "S");
+  model::ConsoleConfig config = sampleConfig();
+  config.memoryStick = stick;
+  {
+    model::Console console(config);
+    console.io().cutPowerAfter(3);
+    const SceUID fd = sceIoOpen("ms0:/S/a.bin", 0x0602, 0777);  // 1
+    EXPECT_GT(fd, 0);
+    EXPECT_EQ(sceIoWrite(fd, "abc", 3), 3);                      // 2
+    EXPECT_EQ(sceIoClose(fd), 0);                                // 3
+    EXPECT_FALSE(console.io().powerCut());
+    EXPECT_EQ(sceIoRename("ms0:/S/a.bin", "ms0:/S/b.bin"), model::error::kNoDevice);
+    EXPECT_TRUE(console.io().powerCut());
+    EXPECT_EQ(sceIoRemove("ms0:/S/a.bin"), model::error::kNoDevice);
+    platform::IoStat stat;
+    EXPECT_EQ(sceIoGetstat("ms0:/S/a.bin", &stat), model::error::kNoDevice);
+    EXPECT_EQ(sceIoDopen("ms0:/S"), model::error::kNoDevice);
+  }
+  model::Console again(config);
+  platform::IoStat stat;
+  ASSERT_EQ(sceIoGetstat("ms0:/S/a.bin", &stat), 0);
+  EXPECT_EQ(stat.size, 3);
+  EXPECT_LT(sceIoGetstat("ms0:/S/b.bin", &stat), 0);
+  fs::remove_all(stick);
+}
+
 }  // namespace
 }  // namespace iotest

@@ -148,20 +148,21 @@ TEST_F(SlotChanges, SwapThatFailsHalfwayPutsEverythingBack) {
   }
 }
 
-// The state files changed places but the screenshots could not: no slot may
-// then show the other's picture.
-TEST_F(SlotChanges, SwapWhoseScreenshotsCannotFollowDropsThem) {
+// A screenshot that cannot follow its state undoes the whole exchange: no
+// slot shows the other's picture, and none loses its own.
+TEST_F(SlotChanges, SwapWhoseScreenshotsCannotFollowIsUndone) {
   fill(0, "one");
   fill(1, "two");
+  const ImageBuffer one = thumbnail(0);
   console.io().injectFault(model::IoFault::failing(model::IoCall::Rename, ".bmp", -1));
   slots().slotCursor = 1;
   swapSlots(0, 0);
-  EXPECT_EQ(state(0), "state two");
-  EXPECT_EQ(state(1), "state one");
-  EXPECT_EQ(shot(0), kMissing);
-  EXPECT_EQ(shot(1), kMissing);
-  EXPECT_TRUE(isEmpty(thumbnail(0)));
-  EXPECT_TRUE(isEmpty(thumbnail(1)));
+  EXPECT_EQ(state(0), "state one");
+  EXPECT_EQ(state(1), "state two");
+  EXPECT_EQ(shot(0), "shot one");
+  EXPECT_EQ(shot(1), "shot two");
+  EXPECT_EQ(thumbnail(0).pixels, one.pixels);
+  EXPECT_EQ(read("statestmp_0.txt"), kMissing);
 }
 
 TEST_F(SlotChanges, DeleteWithoutAScreenshotRemovesTheStateFile) {

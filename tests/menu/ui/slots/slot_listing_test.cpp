@@ -52,14 +52,24 @@ TEST_F(NewYearListing, DatesAreDayFirstWithTwoDigitFields) {
 
 // Only the nine ".bin" names are slots: the engine's files of a save in
 // progress, the exchange file and other games' files are none.
+// What a save cut short leaves is put right before the listing: the state
+// it was replacing comes back; a picture without a state goes; an exchange
+// file without a journal and other games' files are left alone.
 TEST_F(SlotListing, TakesNoLeftoverForASlot) {
   write("ABCD12345_d.new", "pending");
   write("ABCD12345_d.old", "previous");
   write("ABCD12345_l.bmp", "screenshot without state");
   write("statestmp_0.bin", "exchange");
   write("OTHER0001_u.bin", "another game");
+  write("OTHER0001_u.new", "another game's pending");
   listSlots(0);
-  for (u32 i = 0; i < kSlotCount; ++i) EXPECT_EQ(slots().slotPresent[i], 0) << i;
+  for (u32 i = 0; i < kSlotCount; ++i) EXPECT_EQ(slots().slotPresent[i], i == 1 ? 1 : 0) << i;
+  EXPECT_EQ(read("ABCD12345_d.bin"), "previous");
+  EXPECT_EQ(read("ABCD12345_d.new"), "<missing>");
+  EXPECT_EQ(read("ABCD12345_d.old"), "<missing>");
+  EXPECT_EQ(read("ABCD12345_l.bmp"), "<missing>");
+  EXPECT_EQ(read("statestmp_0.bin"), "exchange");
+  EXPECT_EQ(read("OTHER0001_u.new"), "another game's pending");
 }
 
 TEST_F(SlotListing, AFileWhoseStatusCannotBeReadHasNoDate) {

@@ -1,0 +1,87 @@
+// Finishing or undoing, in one state folder, every exchange and save that was
+// cut short (engine/exchange_run.h, engine/slot_recovery.h). A save leaves a
+// name with a passing extension (.new, .old, .bmn, .bmo), so one walk through
+// the folder finds every slot with something to do. Compiled into both
+// modules: the engine walks the whole folder when it starts, the menu only
+// the slots of the set it is about to list.
+#pragma once
+#include "engine/exchange_journal.h"
+#include "engine/exchange_run.h"
+#include "engine/slot_files.h"
+#include "engine/slot_recovery.h"
+#include "platform/kernel.h"
+#include "platform/records.h"
+#include "platform/sysclib.h"
+#include "platform/types.h"
+
+namespace ambervale::slotfiles {
+
+// Slots taken from one walk; a folder with more is walked again.
+inline constexpr u32 kSlotsPerWalk = 8;
+inline constexpr u32 kMaxWalks = 4;
+
+constexpr char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The slot name of a folder entry ("ABCD12345_u" of "ABCD12345_u.new") when
+// its extension is one a save passes through and it begins with `prefix`
+// (letter case aside, as FAT names are); false for every other entry.
+inline bool slotNameOfLeftover(const char* entry, const char* prefix, char* name) {
+  u32 length = 0;
+  while (entry[length] != 0) ++length;
+  if (length <= kExtensionLength + 1 || entry[length - kExtensionLength - 1] != '.') return false;
+  const u32 stemLength = length - kExtensionLength - 1;
+  if (stemLength + 1 > exchange::kSlotNameBytes) return false;
+  bool passing = false;
+  const SlotFile passingFiles[] = {SlotFile::kNewState, SlotFile::kOldState, SlotFile::kNewPicture,
+                                   SlotFile::kOldPicture};
+  for (const SlotFile file : passingFiles) {
+    const char* extension = extensionOf(file);
+    bool same = true;
+    for (u32 i = 0; i < kExtensionLength; ++i) same = same && lowerCase(entry[stemLength + 1 + i]) == extension[i];
+    passing = passing || same;
+  }
+  if (!passing) return false;
+  for (u32 i = 0; prefix[i] != 0; ++i) {
+    if (i >= stemLength || lowerCase(entry[i]) != lowerCase(prefix[i])) return false;
+  }
+  for (u32 i = 0; i < stemLength; ++i) name[i] = entry[i];
+  name[stemLength] = 0;
+  return exchange::isSlotName(name);
+}
+
+// Finishes the exchange and the saves that `folder` (no trailing '/') shows
+// signs of, for the slots whose names begin with `prefix` ("" for all).
+inline void recoverStateFolder(const char* folder, const char* prefix) {
+  exchange::recoverExchange(folder);
+  for (u32 walk = 0; walk < kMaxWalks; ++walk) {
+    char names[kSlotsPerWalk][exchange::kSlotNameBytes];
+    u32 count = 0;
+    bool more = false;
+    const SceUID dir = sceIoDopen(folder);
+    if (dir < 0) return;
+    platform::IoDirent entry;
+    for (;;) {
+      // The kernel reads a field of the entry before it fills it.
+      memset(&entry, 0, sizeof entry);
+      if (sceIoDread(dir, &entry) <= 0) break;
+      char name[exchange::kSlotNameBytes];
+      if (!slotNameOfLeftover(entry.name, prefix, name)) continue;
+      bool known = false;
+      for (u32 i = 0; i < count && !known; ++i) known = strcmp(names[i], name) == 0;
+      if (known) continue;
+      if (count == kSlotsPerWalk) {
+        more = true;
+        continue;
+      }
+      strcpy(names[count++], name);
+    }
+    sceIoDclose(dir);
+    for (u32 i = 0; i < count; ++i) {
+      char statePath[kSlotPathBytes];
+      if (exchange::joinExchangePath(folder, names[i], ".bin", statePath)) recoverSlot(statePath, false);
+    }
+    if (!more) return;
+  }
+}
+
+}  // namespace ambervale::slotfiles

@@ -1,0 +1,41 @@
+// Before a set is listed, every save and exchange of its slots that was cut
+// short is finished or undone (engine/folder_recovery.h), so that the
+// listing shows each slot's whole state with its own picture.
+#include "engine/folder_recovery.h"
+#include "engine/slot_files.h"
+#include "engine/state_outcome.h"
+#include "menu/core/menu_state.h"
+#include "menu/ui/slot_files.h"
+#include "menu/ui/slot_paths.h"
+#include "platform/address.h"
+#include "platform/kernel.h"
+#include "platform/records.h"
+
+namespace velmora {
+
+bool engineRequestUnderWay() {
+  const CodeAddress query = menuState().core.binding.lastResult;
+  return query != 0 && static_cast<s32>(platform::callCode(query)) == ambervale::kOutcomePending;
+}
+
+void recoverSlotFiles(s32 global) {
+  if (engineRequestUnderWay()) return;
+  char scratch[kGameIdBytes];
+  const char* set = slots::setName(global, scratch);
+  char prefix[kGameIdBytes + 2];
+  u32 length = 0;
+  for (; set[length] != 0 && length < kGameIdBytes; ++length) prefix[length] = set[length];
+  prefix[length++] = '_';
+  prefix[length] = 0;
+  ambervale::slotfiles::recoverStateFolder(menuState().core.stateDir, prefix);
+}
+
+void dropPictureWithoutState(const char* statePath) {
+  if (engineRequestUnderWay()) return;
+  namespace slotfiles = ambervale::slotfiles;
+  // A save in progress keeps the slot's state as .old: its picture is still its own.
+  if (slotfiles::slotFileExists(statePath, slotfiles::SlotFile::kOldState)) return;
+  slotfiles::removeSlotFile(statePath, slotfiles::SlotFile::kPicture);
+}
+
+}  // namespace velmora
