@@ -7,6 +7,7 @@
 // A's picture, B's state, B's picture. Compiled into both modules.
 #pragma once
 #include "engine/exchange_plan.h"
+#include "engine/slot_files.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
 #include "platform/types.h"
@@ -119,19 +120,22 @@ inline bool placePath(const char* folder, const Journal& journal, Place place, c
   return false;
 }
 
-inline bool placeExists(const char* folder, const Journal& journal, Place place) {
+inline slotfiles::Found findPlace(const char* folder, const Journal& journal, Place place) {
   char path[kExchangePathBytes];
-  platform::IoStat stat;
-  return placePath(folder, journal, place, path) && sceIoGetstat(path, &stat) >= 0;
+  if (!placePath(folder, journal, place, path)) return slotfiles::Found::kUnknown;
+  return slotfiles::findPath(path);
 }
 
-// The names of the exchange present now, a bit per place.
-inline u32 placesPresent(const char* folder, const Journal& journal) {
-  u32 present = 0;
-  for (u32 place = 0; place < kPlaceCount; ++place) {
-    if (placeExists(folder, journal, static_cast<Place>(place))) present |= 1u << place;
+// The names of the exchange present now, a bit per place, over the first
+// `count` places; false when a look failed (the answer would mislead).
+inline bool placesPresent(const char* folder, const Journal& journal, u32 count, u32& present) {
+  present = 0;
+  for (u32 place = 0; place < count; ++place) {
+    const slotfiles::Found found = findPlace(folder, journal, static_cast<Place>(place));
+    if (found == slotfiles::Found::kUnknown) return false;
+    if (found == slotfiles::Found::kPresent) present |= 1u << place;
   }
-  return present;
+  return true;
 }
 
 inline bool makeMove(const char* folder, const Journal& journal, Place from, Place to) {

@@ -5,6 +5,7 @@
 #pragma once
 #include "engine/exchange_journal.h"
 #include "engine/exchange_plan.h"
+#include "engine/slot_files.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
 #include "platform/types.h"
@@ -59,7 +60,10 @@ inline bool performExchange(const char* folder, const Journal& journal) {
   // exchange halfway: it is not begun.
   for (u32 i = 0; i < plan.count; ++i) {
     const Place to = plan.moves[i].to;
-    if ((to == Place::kSpareState || to == Place::kSparePicture) && placeExists(folder, journal, to)) return false;
+    if ((to == Place::kSpareState || to == Place::kSparePicture) &&
+        findPlace(folder, journal, to) != slotfiles::Found::kAbsent) {
+      return false;
+    }
   }
   if (!writeJournal(folder, journal)) return false;
   u32 done = 0;
@@ -85,7 +89,9 @@ inline bool recoverExchange(const char* folder) {
     case JournalRead::kWhole: break;
   }
   const Plan plan = planExchange(journal.presence);
-  const s32 done = movesDone(journal.presence, placesPresent(folder, journal));
+  u32 present = 0;
+  if (!placesPresent(folder, journal, kPlaceCount, present)) return false;
+  const s32 done = movesDone(journal.presence, present);
   if (done >= 0) {
     for (u32 i = static_cast<u32>(done); i < plan.count; ++i) {
       if (!makeMove(folder, journal, plan.moves[i].from, plan.moves[i].to)) return false;
@@ -93,10 +99,11 @@ inline bool recoverExchange(const char* folder) {
   } else {
     const Place kinds[2][3] = {{Place::kSpareState, Place::kAState, Place::kBState},
                                {Place::kSparePicture, Place::kAPicture, Place::kBPicture}};
+    auto has = [&](Place place) { return (present & bitOf(place)) != 0; };
     for (const auto& kind : kinds) {
-      if (!placeExists(folder, journal, kind[0])) continue;
-      const Place home = placeExists(folder, journal, kind[1]) ? kind[2] : kind[1];
-      if (!placeExists(folder, journal, home)) makeMove(folder, journal, kind[0], home);
+      if (!has(kind[0])) continue;
+      const Place home = has(kind[1]) ? kind[2] : kind[1];
+      if (!has(home) && !makeMove(folder, journal, kind[0], home)) return false;
     }
   }
   return removeJournal(folder);

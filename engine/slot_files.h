@@ -41,16 +41,28 @@ inline bool slotFilePath(const char* statePath, SlotFile file, char* out) {
   return true;
 }
 
-// The length of the slot's file, or -1 when it does not exist.
-inline s64 slotFileSize(const char* statePath, SlotFile file) {
-  char path[kSlotPathBytes];
-  if (!slotFilePath(statePath, file, path)) return -1;
+// The file system's answer for a name that does not exist; any other failure
+// says nothing about the file.
+inline constexpr s32 kNoSuchFile = static_cast<s32>(0x80010002);
+
+// What a look at a name found: a step that would go wrong on a wrong answer
+// stops at kUnknown (a call that failed) rather than take it for kAbsent.
+enum class Found : u32 { kAbsent, kPresent, kUnknown };
+
+inline Found findPath(const char* path, s64* size = nullptr) {
   platform::IoStat stat;
-  if (sceIoGetstat(path, &stat) < 0) return -1;
-  return stat.size < 0 ? 0 : stat.size;
+  const s32 result = sceIoGetstat(path, &stat);
+  if (result == kNoSuchFile) return Found::kAbsent;
+  if (result < 0) return Found::kUnknown;
+  if (size != nullptr) *size = stat.size < 0 ? 0 : stat.size;
+  return Found::kPresent;
 }
 
-inline bool slotFileExists(const char* statePath, SlotFile file) { return slotFileSize(statePath, file) >= 0; }
+inline Found findSlotFile(const char* statePath, SlotFile file, s64* size = nullptr) {
+  char path[kSlotPathBytes];
+  if (!slotFilePath(statePath, file, path)) return Found::kUnknown;
+  return findPath(path, size);
+}
 
 // Renames one of the slot's files to another of its names (which must be free:
 // the memory stick refuses to rename onto an existing name).

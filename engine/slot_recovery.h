@@ -18,45 +18,58 @@
 
 namespace ambervale::slotfiles {
 
+// Removes the slot's file if it is there; false when that is not known or
+// the remove failed.
+inline bool removeIfPresent(const char* statePath, SlotFile file) {
+  switch (findSlotFile(statePath, file)) {
+    case Found::kAbsent: return true;
+    case Found::kPresent: return removeSlotFile(statePath, file);
+    case Found::kUnknown: return false;
+  }
+  return false;
+}
+
+// The new files of a save that will not finish: .new, and .bmn unless the
+// menu has just written it for the save about to begin.
+inline bool removeLeftovers(const char* statePath, bool keepNewPicture) {
+  const bool state = removeIfPresent(statePath, SlotFile::kNewState);
+  const bool picture = keepNewPicture || removeIfPresent(statePath, SlotFile::kNewPicture);
+  return state && picture;
+}
+
 // Undoes a save that had not put its state in place: the old picture and
 // state go back under their names, then the new files go. The order keeps
-// every point of the undo itself recoverable.
-// A step that fails stops the undo where it is: what is left is still a
-// point of the save, and the next recovery takes it from there.
+// every point of the undo itself recoverable. A step that fails stops the
+// undo where it is: what is left is still a point of the save, and the next
+// recovery takes it from there.
 inline bool rollBackSave(const char* statePath, bool keepNewPicture) {
-  if (slotFileExists(statePath, SlotFile::kOldPicture) &&
-      !moveSlotFile(statePath, SlotFile::kOldPicture, SlotFile::kPicture)) {
+  const Found oldPicture = findSlotFile(statePath, SlotFile::kOldPicture);
+  if (oldPicture == Found::kUnknown) return false;
+  if (oldPicture == Found::kPresent && !moveSlotFile(statePath, SlotFile::kOldPicture, SlotFile::kPicture)) {
     return false;
   }
-  const s64 oldSize = slotFileSize(statePath, SlotFile::kOldState);
-  if (oldSize > 0) {
-    if (!moveSlotFile(statePath, SlotFile::kOldState, SlotFile::kState)) return false;
-  } else if (oldSize == 0) {
-    // The slot was empty before the save.
-    if (!removeSlotFile(statePath, SlotFile::kOldState)) return false;
-  }
+  s64 oldSize = 0;
+  if (findSlotFile(statePath, SlotFile::kOldState, &oldSize) != Found::kPresent) return false;
+  // An empty .old: the slot was empty before the save.
+  const bool back = oldSize > 0 ? moveSlotFile(statePath, SlotFile::kOldState, SlotFile::kState)
+                                : removeSlotFile(statePath, SlotFile::kOldState);
+  if (!back) return false;
   // Only now, with .old gone, may .new go: .new beside .old is what says
   // the save had not finished.
-  bool whole = true;
-  if (slotFileExists(statePath, SlotFile::kNewState)) {
-    whole = removeSlotFile(statePath, SlotFile::kNewState) && whole;
-  }
-  if (!keepNewPicture && slotFileExists(statePath, SlotFile::kNewPicture)) {
-    whole = removeSlotFile(statePath, SlotFile::kNewPicture) && whole;
-  }
-  return whole;
+  return removeLeftovers(statePath, keepNewPicture);
 }
 
 // Finishes a save whose new state is in place: its picture takes the
 // slot's picture name, then the old files go, .old last.
 inline bool rollForwardSave(const char* statePath) {
-  if (slotFileExists(statePath, SlotFile::kNewPicture) &&
-      !moveSlotFile(statePath, SlotFile::kNewPicture, SlotFile::kPicture)) {
+  const Found newPicture = findSlotFile(statePath, SlotFile::kNewPicture);
+  if (newPicture == Found::kUnknown) return false;
+  if (newPicture == Found::kPresent && !moveSlotFile(statePath, SlotFile::kNewPicture, SlotFile::kPicture)) {
     return false;
   }
-  if (slotFileExists(statePath, SlotFile::kOldPicture) && !removeSlotFile(statePath, SlotFile::kOldPicture)) {
-    return false;
-  }
+  const Found oldPicture = findSlotFile(statePath, SlotFile::kOldPicture);
+  if (oldPicture == Found::kUnknown) return false;
+  if (oldPicture == Found::kPresent && !removeSlotFile(statePath, SlotFile::kOldPicture)) return false;
   return removeSlotFile(statePath, SlotFile::kOldState);
 }
 
@@ -65,23 +78,20 @@ inline bool rollForwardSave(const char* statePath) {
 // written it for the save it is about to ask for. True when nothing is left
 // to do.
 inline bool recoverSlot(const char* statePath, bool keepNewPicture) {
-  if (slotFileExists(statePath, SlotFile::kOldState)) {
-    if (slotFileExists(statePath, SlotFile::kNewState)) return rollBackSave(statePath, keepNewPicture);
-    return rollForwardSave(statePath);
-  }
-  bool whole = true;
-  if (slotFileExists(statePath, SlotFile::kNewState)) {
-    whole = removeSlotFile(statePath, SlotFile::kNewState) && whole;
-  }
-  if (!keepNewPicture && slotFileExists(statePath, SlotFile::kNewPicture)) {
-    whole = removeSlotFile(statePath, SlotFile::kNewPicture) && whole;
+  switch (findSlotFile(statePath, SlotFile::kOldState)) {
+    case Found::kUnknown: return false;
+    case Found::kPresent:
+      switch (findSlotFile(statePath, SlotFile::kNewState)) {
+        case Found::kUnknown: return false;
+        case Found::kPresent: return rollBackSave(statePath, keepNewPicture);
+        case Found::kAbsent: return rollForwardSave(statePath);
+      }
+      return false;
+    case Found::kAbsent: break;
   }
   // Steps 3 to 6 happen only while .old exists: a .bmo alone is a picture
   // of no state anyone can name.
-  if (slotFileExists(statePath, SlotFile::kOldPicture)) {
-    whole = removeSlotFile(statePath, SlotFile::kOldPicture) && whole;
-  }
-  return whole;
+  return removeLeftovers(statePath, keepNewPicture) && removeIfPresent(statePath, SlotFile::kOldPicture);
 }
 
 }  // namespace ambervale::slotfiles

@@ -29,12 +29,18 @@ bool writeWhole(const char* path, const void* data, u32 length) {
 }
 
 // Steps 2 to 4: true once the new state holds the slot's name.
+// A look that fails stops the save: taken for "no file", it would leave the
+// old state or picture under the slot's name beside the new one.
 bool putNewStateInPlace(const char* statePath) {
-  const bool hadState = slotfiles::slotFileExists(statePath, SlotFile::kState);
-  const bool stepAside = hadState ? slotfiles::moveSlotFile(statePath, SlotFile::kState, SlotFile::kOldState)
-                                  : slotfiles::createEmptySlotFile(statePath, SlotFile::kOldState);
+  const slotfiles::Found state = slotfiles::findSlotFile(statePath, SlotFile::kState);
+  if (state == slotfiles::Found::kUnknown) return false;
+  const bool stepAside = state == slotfiles::Found::kPresent
+                             ? slotfiles::moveSlotFile(statePath, SlotFile::kState, SlotFile::kOldState)
+                             : slotfiles::createEmptySlotFile(statePath, SlotFile::kOldState);
   if (!stepAside) return false;
-  if (slotfiles::slotFileExists(statePath, SlotFile::kPicture) &&
+  const slotfiles::Found picture = slotfiles::findSlotFile(statePath, SlotFile::kPicture);
+  if (picture == slotfiles::Found::kUnknown) return false;
+  if (picture == slotfiles::Found::kPresent &&
       !slotfiles::moveSlotFile(statePath, SlotFile::kPicture, SlotFile::kOldPicture)) {
     return false;
   }

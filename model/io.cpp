@@ -165,8 +165,14 @@ void Io::clearFaults() {
 
 u32 Io::faultHits(usize fault) const { return fault < faults_.size() ? faults_[fault].hits : 0; }
 
+void Io::failOneCallAfter(u32 calls) {
+  cutPowerAfter(calls);
+  powerCutOnce_ = true;
+}
+
 void Io::cutPowerAfter(u32 calls) {
   powerCutArmed_ = true;
+  powerCutOnce_ = false;
   powerCutSeen_ = false;
   callsBeforeCut_ = calls;
   powerCutFault_.fault = IoFault::failing(IoCall::Open, "", error::kNoDevice);
@@ -176,6 +182,7 @@ const Io::Fault* Io::takeFault(IoCall call, std::string_view path, std::string_v
   if (powerCutArmed_) {
     if (callsBeforeCut_ == 0) {
       powerCutSeen_ = true;
+      if (powerCutOnce_) powerCutArmed_ = false;
       return &powerCutFault_;
     }
     --callsBeforeCut_;

@@ -230,6 +230,10 @@ class Io {
   // config's memoryStick) to see what the modules make of it. A call is
   // never torn: a write before the cut is whole.
   void cutPowerAfter(u32 calls);
+  // The same for one call only: the call after the next `calls` fails with
+  // no effect, and the calls after it work again (a stick that refuses one
+  // call). powerCut() then says whether that call came.
+  void failOneCallAfter(u32 calls);
   // Whether the cut has come (a call was refused by it).
   bool powerCut() const { return powerCutSeen_; }
 
@@ -288,6 +292,7 @@ class Io {
   // The power cut: armed with the calls still allowed.
   bool powerCutArmed_ = false;
   bool powerCutSeen_ = false;
+  bool powerCutOnce_ = false;
   u32 callsBeforeCut_ = 0;
   Fault powerCutFault_;
   std::vector<IoCallRecord> calls_;

@@ -14,13 +14,6 @@
 namespace velmora {
 namespace {
 
-using ambervale::slotfiles::SlotFile;
-
-bool exists(const char* path) {
-  platform::IoStat stat;
-  return sceIoGetstat(path, &stat) >= 0;
-}
-
 u32 setBase(s32 global) { return global != 0 ? kSlotCount : 0; }
 
 // "<set>_<letter>", the name the journal gives a slot.
@@ -49,22 +42,22 @@ void swapSlots(s32 global, s32 otherSlot) {
 
   namespace exchange = ambervale::exchange;
   exchange::Journal journal = {};
-  char a[kMenuPathBytes];
-  char b[kMenuPathBytes];
+  char statePath[kMenuPathBytes];
+  // buildSlotPath also makes sure the folder is there.
   if (!slotName(global, curLetter, journal.slotA) || !slotName(global, otherLetter, journal.slotB) ||
-      buildSlotPath(global, a, curLetter) < 0 || buildSlotPath(global, b, otherLetter) < 0) {
+      buildSlotPath(global, statePath, curLetter) < 0) {
     return;
   }
   const char* folder = menuState().core.stateDir;
   // An exchange cut short before is finished first; one that cannot be
   // stops this one.
   if (!exchange::recoverExchange(folder)) return;
-  const exchange::Place places[] = {exchange::Place::kAState, exchange::Place::kAPicture,
-                                    exchange::Place::kBState, exchange::Place::kBPicture};
-  for (const exchange::Place place : places) {
-    if (exchange::placeExists(folder, journal, place)) journal.presence |= exchange::bitOf(place);
+  // Which of the four files exist; a look that fails stops the exchange.
+  constexpr u32 kSlotPlaces = 4;
+  if (!exchange::placesPresent(folder, journal, kSlotPlaces, journal.presence) ||
+      !exchange::performExchange(folder, journal)) {
+    return;
   }
-  if (!exchange::performExchange(folder, journal)) return;
   // The thumbnails follow their screenshots.
   ImageBuffer* cache = state.thumbnailCache + setBase(global);
   const ImageBuffer held = cache[cur];
@@ -81,7 +74,7 @@ void deleteSlot(s32 global) {
   if (buildSlotPath(global, path, letter) == 0) {
     // The picture goes only with its state: a state whose remove failed
     // keeps it.
-    if (sceIoRemove(path) < 0 && exists(path)) return;
+    if (sceIoRemove(path) < 0 && ambervale::slotfiles::findPath(path) != ambervale::slotfiles::Found::kAbsent) return;
     toScreenshotPath(path);
     sceIoRemove(path);
   }

@@ -33,9 +33,15 @@ void recoverSlotFiles(s32 global) {
 void dropPictureWithoutState(const char* statePath) {
   if (engineRequestUnderWay()) return;
   namespace slotfiles = ambervale::slotfiles;
-  // A save in progress keeps the slot's state as .old: its picture is still its own.
-  if (slotfiles::slotFileExists(statePath, slotfiles::SlotFile::kOldState)) return;
-  slotfiles::removeSlotFile(statePath, slotfiles::SlotFile::kPicture);
+  // A save in progress keeps the slot's state as .old: its picture is still
+  // its own. Only a state known to be missing lets the picture go.
+  using slotfiles::Found;
+  using slotfiles::SlotFile;
+  if (slotfiles::findSlotFile(statePath, SlotFile::kState) != Found::kAbsent ||
+      slotfiles::findSlotFile(statePath, SlotFile::kOldState) != Found::kAbsent) {
+    return;
+  }
+  slotfiles::removeIfPresent(statePath, SlotFile::kPicture);
 }
 
 }  // namespace velmora

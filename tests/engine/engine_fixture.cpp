@@ -25,6 +25,9 @@ void EngineScenario::boot(const model::ConsoleConfig& config, bool startGameFirs
   console_ = std::make_unique<model::Console>(config);
   const auto root = console_->io().memoryStickRoot();
   std::filesystem::create_directories(root / "seplugins" / "SAVESTATE");
+  for (const auto& [name, content] : stateFolderFiles_) {
+    std::ofstream(root / "seplugins" / "SAVESTATE" / name, std::ios::binary) << content;
+  }
   for (const char* name : {"ambervale.prx", "ambervale_umdid.prx"}) {
     std::ofstream(root / "seplugins" / name) << "stand-in";
     ambervale::host::registerEngineFile(name);

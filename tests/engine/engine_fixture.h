@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/config.h"
@@ -41,6 +42,8 @@ class EngineScenario : public ::testing::Test {
   std::unique_ptr<model::Console> console_;
   // What the engine is started with.
   std::string startArgument_ = kStateDir;
+  // Files in the state folder before the engine starts (name, content).
+  std::vector<std::pair<std::string, std::string>> stateFolderFiles_;
 };
 
 }  // namespace engine_test

@@ -57,6 +57,37 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveFault{"old file steps aside", model::IoFault::failing(model::IoCall::Rename, "_u.old", -1)},
                       SaveFault{"new file takes the name", model::IoFault::failing(model::IoCall::Rename, "_u.new", -1)}));
 
+using StartRecovery = EngineScenario;
+
+// What a power cut left in the state folder, of any game, is put right when
+// the engine starts, before it serves a request: a save cut before its new
+// state was in place gives the old state back, one cut after is finished, and
+// an exchange cut halfway is finished from its journal.
+TEST_F(StartRecovery, TheEngineFinishesOrUndoesWhatAPowerCutLeft) {
+  stateFolderFiles_ = {
+      {"ABCD12345_u.old", "old u"},     {"ABCD12345_u.new", "new u"},     {"ABCD12345_u.bmo", "old picture u"},
+      {"ABCD12345_u.bmn", "new picture u"},
+      {"OTHER0001_d.old", "old d"},     {"OTHER0001_d.bin", "new d"},     {"OTHER0001_d.bmn", "new picture d"},
+      {"statestmp_0.txt", "globalstate_u globalstate_d 1010\n"},
+      {"statestmp_0.bin", "global u"},  {"globalstate_u.bin", "global d"},
+  };
+  boot();
+  auto content = [&](const std::string& name) {
+    const auto bytes = readHostFile(std::string(kStateDir) + "/" + name);
+    return fileExists(std::string(kStateDir) + "/" + name) ? std::string(bytes.begin(), bytes.end()) : "<missing>";
+  };
+  EXPECT_EQ(content("ABCD12345_u.bin"), "old u");
+  EXPECT_EQ(content("ABCD12345_u.bmp"), "old picture u");
+  EXPECT_EQ(content("OTHER0001_d.bin"), "new d");
+  EXPECT_EQ(content("OTHER0001_d.bmp"), "new picture d");
+  EXPECT_EQ(content("globalstate_u.bin"), "global d");
+  EXPECT_EQ(content("globalstate_d.bin"), "global u");
+  for (const char* gone : {"ABCD12345_u.old", "ABCD12345_u.new", "ABCD12345_u.bmo", "ABCD12345_u.bmn",
+                           "OTHER0001_d.old", "OTHER0001_d.bmn", "statestmp_0.txt", "statestmp_0.bin"}) {
+    EXPECT_EQ(content(gone), "<missing>") << gone;
+  }
+}
+
 using LoadRefusal = EngineScenario;
 
 // The caller (for a shortcut the impose driver's controller read) never waits

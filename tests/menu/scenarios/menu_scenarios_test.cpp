@@ -163,6 +163,28 @@ TEST_F(MenuScenario, AStateFileTheEngineRefusesLeavesTheGameRunningWithAWarning)
   EXPECT_EQ(readFile(statePath('c')), damaged);
 }
 
+// A save whose state cannot be written (the stick refuses it) is told to the
+// player as soon as the engine knows, and the slot keeps its old state and
+// its old picture: the new picture never takes the slot's name.
+TEST_F(MenuScenario, ASaveThatCannotBeWrittenShowsAWarningAndKeepsTheSlot) {
+  bootAndPlay();
+  writeFile(statePath('u'), "the old state");
+  writeFile(shotPath('u'), "the old picture");
+  console().io().injectFault([] {
+    model::IoFault fault = model::IoFault::failing(model::IoCall::Write, "_u.new", -1);
+    fault.everyTimeAfter = true;
+    return fault;
+  }());
+  tap(kButtonRTrigger | kButtonUp);
+  ASSERT_TRUE(console().runUntil([&] { return warningOnScreen(); }, 6'000'000)) << "STATE NOT SAVED!";
+  ASSERT_TRUE(console().runUntil([&] { return core().frozen == 0; }, 2'000'000));
+  EXPECT_EQ(console().power().suspendCount(), 1u);
+  auto bytes = [](const std::string& text) { return std::vector<u8>(text.begin(), text.end()); };
+  EXPECT_EQ(readFile(statePath('u')), bytes("the old state"));
+  EXPECT_EQ(readFile(shotPath('u')), bytes("the old picture"));
+  EXPECT_FALSE(console().io().hostPathOf(std::string(core_test::kStateDir) + "/ABCD12345_u.bmn").has_value());
+}
+
 TEST_F(MenuScenario, ResetAndStandbyFromTheMenu) {
   bootAndPlay();
   tap(kOpenMenu, 4, 4);
