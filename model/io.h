@@ -142,6 +142,14 @@ inline constexpr u64 kUnixEpochTick = 62'135'596'800ULL * 1'000'000ULL;
 
 // The disc driver's devctl that gives the address of the volume descriptor.
 inline constexpr u32 kDevctlVolumeDescriptor = 0x01E28035;
+// The memory-card driver's status question (devctl of "mscmhc0:") and its
+// answers: idle, or "read the interface register" while a transfer runs.
+inline constexpr char kMemoryCardDevice[] = "mscmhc0:";
+inline constexpr u32 kDevctlMemoryCardStatus = 0x02025806;
+inline constexpr u32 kMemoryCardIdle = 0;
+inline constexpr u32 kMemoryCardAskRegister = 1;
+// Bit of the memory-card interface register that reads set while it is idle.
+inline constexpr u32 kMemoryCardIdleBit = 0x2000;
 // umd0: counts offsets and sizes in sectors of this size.
 inline constexpr u32 kDiscSectorBytes = 2048;
 // The sector that holds the ISO 9660 primary volume descriptor.
@@ -214,9 +222,10 @@ class Io {
   u64 clockTick() const;
 
   // Makes devctl of `device` with `command` return `result` and, when it is
-  // not negative, write `output` into a 4-byte output (the memory-card drivers'
-  // status questions, which the model otherwise does not serve). Injected
-  // faults still come first.
+  // not negative, write `output` into a 4-byte output, in place of what the
+  // model would answer (the memory-card status question of "mscmhc0:" it
+  // answers from the interface register; "mscmhcemu0:" it does not serve).
+  // Injected faults still come first.
   void answerDevctl(const std::string& device, u32 command, s32 result, u32 output);
   // Returns the fault's number for faultHits.
   usize injectFault(IoFault fault);
@@ -269,6 +278,7 @@ class Io {
   s32 readFile(OpenFile& file, u8* buffer, u64 size, u32 shortBy);
   s32 writeFile(OpenFile& file, const u8* buffer, u64 size, u32 shortBy);
   SceOff seekFile(OpenFile& file, SceOff offset, s32 whence);
+  s32 memoryCardStatus(void* output, s32 outputSize);
   s32 statDisc(const std::vector<std::string>& parts, platform::IoStat& stat) const;
   s32 statMemoryStick(const std::vector<std::string>& parts, platform::IoStat& stat) const;
   s32 listDisc(const std::vector<std::string>& parts, OpenFile& folder,

@@ -107,6 +107,9 @@ s32 Io::devctl(const char* device, u32 command, void* /*input*/, s32 /*inputSize
     }
     return static_cast<s32>(record(IoCall::Devctl, shown, 0, a.result, false));
   }
+  if (shown == kMemoryCardDevice && command == kDevctlMemoryCardStatus) {
+    return static_cast<s32>(record(IoCall::Devctl, shown, 0, memoryCardStatus(output, outputSize), false));
+  }
   const ConsolePath parsed = parseConsolePath(device);
   s32 result = parsed.error;
   if (result == 0 && (parsed.device != IoDevice::RawDisc || command != kDevctlVolumeDescriptor)) {
@@ -120,6 +123,17 @@ s32 Io::devctl(const char* device, u32 command, void* /*input*/, s32 /*inputSize
   }
   if (result == 0) std::memcpy(output, &descriptorCopy_, sizeof descriptorCopy_);
   return static_cast<s32>(record(IoCall::Devctl, shown, 0, result, false));
+}
+
+// The memory-card driver answers its status question from the interface
+// register: 0 while the interface is idle, kMemoryCardAskRegister while a
+// transfer is under way (the caller then watches the register itself).
+s32 Io::memoryCardStatus(void* output, s32 outputSize) {
+  if (output == nullptr || outputSize < static_cast<s32>(sizeof(u32))) return error::kInvalidArgument;
+  const bool idle = (console_.memory().peekMemoryCardRegister() & kMemoryCardIdleBit) != 0;
+  const u32 status = idle ? kMemoryCardIdle : kMemoryCardAskRegister;
+  std::memcpy(output, &status, sizeof status);
+  return 0;
 }
 
 void Io::answerDevctl(const std::string& device, u32 command, s32 result, u32 output) {

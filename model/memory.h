@@ -50,6 +50,8 @@ class Memory {
   void setMemoryCardRegister(u32 value) { memoryCardRegister_ = value; }
   u32 readHardwareRegister(ConsoleAddress address);
   u32 memoryCardRegisterReads() const { return memoryCardRegisterReads_; }
+  // The register's value without counting a read (the model's own look).
+  u32 peekMemoryCardRegister() const { return memoryCardRegister_; }
 
  private:
   u8* mainAndUpper_;

@@ -32,8 +32,9 @@
 //    scenario may press the power switch after the run): the clock goes on to
 //    the deadline and runUntil returns false.
 //  - A thread that loops without ever making a blocking call keeps the CPU
-//    for ever, as on the console; delays of 0 count as 1 us so that polling
-//    loops always let the clock move.
+//    for ever, as on the console; a delay lasts at least
+//    kShortestDelayMicroseconds (a delay of 0 too), as a sleep of the
+//    console's kernel does, so polling loops always let the clock move.
 //
 // Module code reaches all of this through the ThreadManForKernel functions
 // (threadman.cpp); model code uses the C++ interface below. A kernel call that
@@ -71,6 +72,10 @@ struct ThreadExit {};
 inline constexpr s32 kWaitTypeNone = 0;
 inline constexpr s32 kWaitTypeSleep = 1;
 inline constexpr s32 kWaitTypeDelay = 2;
+// The shortest sleep of sceKernelDelayThread: the kernel wakes a delayed
+// thread from its timer, not at once, so a 1-microsecond delay costs about
+// this much (an estimate of the console's, not a measured figure).
+inline constexpr u32 kShortestDelayMicroseconds = 200;
 inline constexpr s32 kWaitTypeSemaphore = 3;
 inline constexpr s32 kWaitTypeVblank = 0x20;  // the display driver's own wait
 inline constexpr s32 kWaitTypeModel = 0x21;   // a wait of a model service (power, drivers)

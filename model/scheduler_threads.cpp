@@ -162,8 +162,10 @@ s32 Scheduler::terminateDeleteThread(SceUID id) {
 s32 Scheduler::delayThread(u32 microseconds) {
   Lock lock(mutex_);
   SimThread& me = selfForBlockingCall("sceKernelDelayThread");
-  // Even a delay of 0 lets the clock move, so a polling loop cannot stall a run.
-  const u64 delay = std::max<u32>(microseconds, 1);
+  // No delay is shorter than the kernel's shortest sleep, so a polling loop
+  // costs on the model what it costs on the console (and a delay of 0 still
+  // lets the clock move).
+  const u64 delay = std::max<u32>(microseconds, kShortestDelayMicroseconds);
   return block(me, lock, kWaitTypeDelay, 0, clock_ + delay);
 }
 

@@ -62,7 +62,8 @@ class Flows : public CoreTest {
     hold(buttons, 3 * kFrameUs);
     console().runFor(settleUs);
   }
-  u32 registerReads() { return console().memory().memoryCardRegisterReads(); }
+  // Every freeze asks the memory card's driver once whether the card is idle.
+  usize cardQuestions() { return console().io().callCount(model::IoCall::Devctl, "mscmhc0:"); }
   // The shown frame's pixels (8888, rows 512 apart).
   std::vector<u8> shownFrame() {
     const ConsoleAddress top = console().display().frameBuffer().topAddress;
@@ -117,13 +118,13 @@ void expectPictureOf(const std::vector<u8>& bmp, const std::vector<u8>& frame) {
 TEST_F(Flows, QuickSaveScreenshotThenSaveAfterTheThaw) {
   start();
   stopGame();
-  const u32 readsBefore = registerReads();
+  const usize questionsBefore = cardQuestions();
   press(kButtonRTrigger | kButtonUp);
   ASSERT_EQ(model::sleepPatchCalls().saves, 1u);
   EXPECT_EQ(model::sleepPatchCalls().lastSlot, 'u');
   EXPECT_EQ(model::sleepPatchCalls().lastGlobal, 0);
   EXPECT_FALSE(moments.at(0).menuFrozen) << "handed over after the thaw";
-  EXPECT_EQ(registerReads(), readsBefore + kIdleFreezeReads) << "one freeze";
+  EXPECT_EQ(cardQuestions(), questionsBefore + 1) << "one freeze";
   // The notice was erased before the picture was taken; the game, stopped by
   // someone else, stays stopped.
   const std::vector<u8> frame = shownFrame();
@@ -157,11 +158,11 @@ TEST_F(Flows, QuickLoadOfAMissingSlotWarnsAndLoadsNothing) {
 TEST_F(Flows, QuickLoadOfAnExistingSlotClosesItsTestHandleAndLoads) {
   start();
   writeFile(statePath('d'), "a state");
-  const u32 readsBefore = registerReads();
+  const usize questionsBefore = cardQuestions();
   press(kButtonLTrigger | kButtonDown);
   ASSERT_EQ(model::sleepPatchCalls().loads, 1u);
   EXPECT_EQ(model::sleepPatchCalls().lastSlot, 'd');
-  EXPECT_EQ(registerReads(), readsBefore) << "no freeze";
+  EXPECT_EQ(cardQuestions(), questionsBefore) << "no freeze";
   EXPECT_TRUE(console().io().openDescriptors().empty());
   EXPECT_FALSE(fileExists(shotPath('d')));
 }
@@ -190,11 +191,11 @@ TEST_F(Flows, ALoadTheModuleRefusesIsShownAsAWarning) {
 TEST_F(Flows, ShortcutsOffDropsQuickRequests) {
   start("UseShortcutCtrl = False");
   writeFile(statePath('d'), "a state");
-  const u32 readsBefore = registerReads();
+  const usize questionsBefore = cardQuestions();
   press(kButtonRTrigger | kButtonUp);
   press(kButtonLTrigger | kButtonDown);
   EXPECT_EQ(model::sleepPatchCalls().saves + model::sleepPatchCalls().loads, 0u);
-  EXPECT_EQ(registerReads(), readsBefore);
+  EXPECT_EQ(cardQuestions(), questionsBefore);
   EXPECT_FALSE(fileExists(shotPath('u')));
 }
 

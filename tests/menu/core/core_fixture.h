@@ -24,8 +24,6 @@ inline constexpr char kStateDir[] = "ms0:/PSP/SAVESTATE";
 inline constexpr char kGameId[] = "ABCD12345";
 // The memory-card interface register reads idle with this bit set.
 inline constexpr u32 kCardIdle = 0x2000;
-// Every register read of one freeze of an idle card.
-inline constexpr u32 kIdleFreezeReads = 1000;
 
 // A disc game whose UMD_DATA.BIN names it ABCD-12345.
 model::ConsoleConfig defaultConfig();

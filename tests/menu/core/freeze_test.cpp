@@ -57,7 +57,9 @@ TEST_F(Freeze, SuspendsTheGameOnlyAndThawsWhatItSuspended) {
   EXPECT_EQ(second, 1);
   EXPECT_EQ(thawed, 0);
   EXPECT_EQ(again, 1);
-  EXPECT_EQ(registerReads(), kIdleFreezeReads) << "the second freeze waited for nothing";
+  EXPECT_EQ(console().io().callCount(model::IoCall::Devctl, "mscmhc0:"), 1u)
+      << "the second freeze waited for nothing";
+  EXPECT_EQ(registerReads(), 0u) << "the idle card sends the freeze on at once";
   EXPECT_FALSE(suspended(gameA));
   EXPECT_FALSE(suspended(gameB));
   EXPECT_TRUE(suspended(heldElsewhere)) << "suspended by someone else: stays so";
@@ -109,7 +111,11 @@ TEST_P(CardWait, WaitsAsTheCardAsks) {
   config.bridgeModelNumber = c.bridgeModel;
   config.bridgeBootSource = c.bridgeBoot;
   boot(config);
-  if (c.answerCard) console().io().answerDevctl("mscmhc0:", 0x02025806, 0, c.cardOutput);
+  if (c.answerCard) {
+    console().io().answerDevctl("mscmhc0:", 0x02025806, 0, c.cardOutput);
+  } else {
+    console().io().injectFault(model::IoFault::failing(model::IoCall::Devctl, "mscmhc0:", -1));
+  }
   if (c.answerEmulated) console().io().answerDevctl("mscmhcemu0:", 0x02025801, 0, 4);
   if (c.emulatedFailsFirst) {
     console().io().injectFault(model::IoFault::failing(model::IoCall::Devctl, "mscmhcemu0:", -1));

@@ -45,6 +45,29 @@ TEST_F(Devices, FlashIsAssignedAtBootAndReassignmentsAreLogged) {
   EXPECT_EQ(sceIoOpen("flash9:/x", 1, 0), error::kNoDevice);
 }
 
+// The memory-card driver's status question follows the interface register;
+// a test's own answer comes first.
+TEST_F(Devices, TheMemoryCardSaysWhetherItIsIdle) {
+  struct Case {
+    u32 registerValue;
+    s32 outputSize;
+    s32 result;
+    u32 status;
+  } cases[] = {{0x2000, 4, 0, 0}, {0x2001, 4, 0, 0}, {0, 4, 0, 1}, {0x2000, 2, error::kInvalidArgument, 7}};
+  for (const Case& c : cases) {
+    console.memory().setMemoryCardRegister(c.registerValue);
+    u32 status = 7;
+    EXPECT_EQ(sceIoDevctl("mscmhc0:", 0x02025806, nullptr, 0, &status, c.outputSize), c.result);
+    EXPECT_EQ(status, c.status) << std::hex << c.registerValue;
+  }
+  EXPECT_EQ(console.memory().memoryCardRegisterReads(), 0u) << "the driver reads no register for the caller";
+  io().answerDevctl("mscmhc0:", 0x02025806, 0, 2);
+  u32 status = 0;
+  EXPECT_EQ(sceIoDevctl("mscmhc0:", 0x02025806, nullptr, 0, &status, 4), 0);
+  EXPECT_EQ(status, 2u);
+  EXPECT_LT(sceIoDevctl("mscmhc0:", 0x02025801, nullptr, 0, &status, 4), 0) << "another question";
+}
+
 // The engine's re-registration before a reboot after a restore.
 TEST_F(Devices, FlashDriversCanBeFoundDeletedAndAddedAgain) {
   platform::IoDriver* lflash = cfwFindDriver("lflash");

@@ -36,13 +36,13 @@ TEST_F(PowerTest, AfterStandbyNoThreadRunsAgain) {
   int ticks = 0;
   spawn("ticker", 20, [&] {
     for (;;) {
-      sceKernelDelayThread(100);
+      sceKernelDelayThread(200);
       ++ticks;
     }
     return 0;
   });
   spawn("switcher", 16, [] {
-    sceKernelDelayThread(550);
+    sceKernelDelayThread(1100);
     note("standby");
     scePowerRequestStandby();
     note("never reached");
@@ -51,8 +51,8 @@ TEST_F(PowerTest, AfterStandbyNoThreadRunsAgain) {
   scheduler().runFor(10'000);
   EXPECT_EQ(ticks, 5);
   EXPECT_EQ(scheduler().now(), 10'000u);
-  EXPECT_THAT(transcript(), ElementsAre("550 standby"));
-  EXPECT_THAT(powerLog(), ElementsAre("550 us standby"));
+  EXPECT_THAT(transcript(), ElementsAre("1100 standby"));
+  EXPECT_THAT(powerLog(), ElementsAre("1100 us standby"));
   EXPECT_TRUE(power().inStandby());
   EXPECT_EQ(scePowerRequestSuspend(), error::kPowerOff);
   EXPECT_FALSE(scheduler().runUntil([] { return false; }, 1000));  // off: no deadlock either

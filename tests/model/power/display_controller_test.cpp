@@ -71,7 +71,7 @@ TEST_F(PowerTest, TheControllerReportsTheTimelineAtTheVirtualTime) {
   controller.press(platform::kButtonLTrigger | platform::kButtonRTrigger, 1200, 100);
   std::vector<std::pair<u32, u32>> seen;  // time stamp, buttons
   spawn("poller", 20, [&] {
-    for (const u32 at : {0u, 1000u, 1250u, 1499u, 1500u}) {
+    for (const u32 at : {0u, 1000u, 1250u, 1499u, 1700u}) {
       const u64 now = Console::current().now();
       if (at > now) sceKernelDelayThread(static_cast<u32>(at - now));
       platform::CtrlData records[3] = {};
@@ -88,7 +88,7 @@ TEST_F(PowerTest, TheControllerReportsTheTimelineAtTheVirtualTime) {
   const u32 triggers = platform::kButtonLTrigger | platform::kButtonRTrigger;
   EXPECT_THAT(seen, ElementsAre(std::pair{0u, cross}, std::pair{1000u, cross | start},
                                 std::pair{1250u, cross | start | triggers},
-                                std::pair{1499u, cross | start}, std::pair{1500u, cross}));
+                                std::pair{1499u, cross | start}, std::pair{1700u, cross}));
   platform::CtrlData record{};
   EXPECT_EQ(sceCtrlPeekBufferPositive(&record, 0), error::kInvalidRecordCount);
   EXPECT_EQ(sceCtrlPeekBufferPositive(nullptr, 1), error::kInvalidPointer);

@@ -60,7 +60,7 @@ TEST_F(PowerTest, ARequestedSuspendRunsItsStepsInOrderAndTheAlarmWakesIt) {
   spawn("requester", 16, [] {
     note("requesting");
     note("request returned " + std::to_string(scePowerRequestSuspend()));
-    sceKernelDelayThread(100);
+    sceKernelDelayThread(200);
     note("requester goes on");
     return 0;
   });
@@ -73,7 +73,7 @@ TEST_F(PowerTest, ARequestedSuspendRunsItsStepsInOrderAndTheAlarmWakesIt) {
   scheduler().runFor(3'000'000);
 
   EXPECT_THAT(transcript(),
-              ElementsAre("0 requesting", "0 request returned 0", "100 requester goes on",
+              ElementsAre("0 requesting", "0 request returned 0", "200 requester goes on",
                           "1000 alarm handler event 0x401 \"suspend\"",
                           "1000 hooked function, argument 4660, awake",
                           "2001000 alarm handler event 0x400000 \"resume\"",

@@ -91,32 +91,35 @@ TEST_F(SchedulerTest, StartingOrRaisingAThreadAboveTheCallerSwitchesAtOnce) {
 }
 
 TEST_F(SchedulerTest, DelaysWakeInTimeOrderAndOnlyThenMoveTheClock) {
+  // A delay shorter than the kernel's shortest sleep (0 too) lasts that long.
   for (const auto& [name, delay] : std::vector<std::pair<std::string, u32>>{
-           {"late", 300}, {"early", 100}, {"middle", 200}, {"tie", 200}}) {
+           {"late", 600}, {"early", 250}, {"middle", 400}, {"tie", 400}, {"one", 1}, {"zero", 0}}) {
     spawn(name, 20, [this, d = delay] {
       sceKernelDelayThread(d);
       note("woke");
       return 0;
     });
   }
-  scheduler().runFor(200);  // events at the target itself run
-  EXPECT_THAT(log_, ElementsAre("100 early woke", "200 middle woke", "200 tie woke"));
-  EXPECT_EQ(scheduler().now(), 200u);
+  static_assert(model::kShortestDelayMicroseconds == 200);
+  scheduler().runFor(400);  // events at the target itself run
+  EXPECT_THAT(log_, ElementsAre("200 one woke", "200 zero woke", "250 early woke", "400 middle woke",
+                                "400 tie woke"));
+  EXPECT_EQ(scheduler().now(), 400u);
   scheduler().runFor(1000);
-  EXPECT_EQ(log_.back(), "300 late woke");
-  EXPECT_EQ(scheduler().now(), 1200u);
+  EXPECT_EQ(log_.back(), "600 late woke");
+  EXPECT_EQ(scheduler().now(), 1400u);
 }
 
 TEST_F(SchedulerTest, ASuspendedThreadIsLeftOutUntilResumed) {
   int ticks = 0;
   const SceUID worker = spawn("worker", 20, [&] {
     for (;;) {
-      sceKernelDelayThread(100);
+      sceKernelDelayThread(200);
       ++ticks;
     }
     return 0;
   });
-  scheduler().runFor(250);
+  scheduler().runFor(500);
   EXPECT_EQ(ticks, 2);
 
   auto statusOf = [&] {

@@ -13,7 +13,7 @@ using ::testing::ElementsAre;
 TEST_F(SchedulerTest, WaitersGetTheCountByPriorityThenInArrivalOrder) {
   const SceUID sema = sceKernelCreateSema("hand", 0, 0, 1, nullptr);
   // They begin to wait in this order, 10 us apart.
-  u32 arrival = 0;
+  u32 arrival = model::kShortestDelayMicroseconds;
   for (const auto& [name, priority] : std::vector<std::pair<std::string, s32>>{
            {"first20", 20}, {"second10", 10}, {"third20", 20}, {"fourth10", 10}}) {
     arrival += 10;
@@ -26,14 +26,14 @@ TEST_F(SchedulerTest, WaitersGetTheCountByPriorityThenInArrivalOrder) {
   }
   spawn("signaller", 40, [this, sema] {
     for (int i = 0; i < 4; ++i) {
-      sceKernelDelayThread(100);
+      sceKernelDelayThread(300);
       EXPECT_EQ(sceKernelSignalSema(sema, 1), 0);
     }
     return 0;
   });
-  scheduler().runFor(1000);
-  EXPECT_THAT(log_, ElementsAre("100 second10 got it", "200 fourth10 got it", "300 first20 got it",
-                                "400 third20 got it"));
+  scheduler().runFor(1300);
+  EXPECT_THAT(log_, ElementsAre("300 second10 got it", "600 fourth10 got it", "900 first20 got it",
+                                "1200 third20 got it"));
   EXPECT_EQ(scheduler().semaphoreCount(sema), 0);
 }
 
