@@ -18,8 +18,8 @@ namespace velmora {
 char slotLetterAt(s32 slot);
 
 // Writes the state file path of a slot of the local (global 0) or global (any
-// other value) set into `path`, kMenuPathBytes long, and makes its folder
-// (ignoring the result: it normally exists). 0, or -1 with `path` left empty
+// other value) set into `path`, kMenuPathBytes long, and makes its folder the
+// first time it names it (ignoring the result: it normally exists). 0, or -1 with `path` left empty
 // when the path would not fit or the letter could not stand in a file name,
 // so that nothing ever works on a cut name.
 s32 buildSlotPath(s32 global, char* path, char slotLetter);

@@ -13,6 +13,8 @@ constexpr SceMode kFolderMode = 0777;
 constexpr char kStateExtension[] = ".bin";
 constexpr char kScreenshotExtension[] = "bmp";
 constexpr u32 kExtensionLength = 3;
+// The file system's answer for a folder that is there already (EEXIST).
+constexpr s32 kFolderExists = static_cast<s32>(0x80010011);
 
 // Appends to a fixed buffer; once something does not fit, nothing more is
 // taken and the buffer is left empty, so a cut path is never used.
@@ -46,6 +48,27 @@ bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7
 // A slot letter becomes one character of a file name: it must not end the
 // name, leave the folder or name a device.
 bool canStandInName(char c) { return c != 0 && !isControl(c) && !isPathSeparatorOrDevice(c) && c != '.'; }
+
+bool sameText(const char* a, const char* b) {
+  while (*a != 0 && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
+// Makes the state folder unless it was made (or found) before: every slot
+// path of a listing names the same folder, and a mkdir is a memory-stick
+// transfer. One that failed otherwise (no card) is tried again next time.
+void makeFolderOnce(const char* folder) {
+  char* made = menuState().ui.slots.madeFolder;
+  if (made[0] != 0 && sameText(made, folder)) return;
+  const s32 result = sceIoMkdir(folder, kFolderMode);
+  if (result < 0 && result != kFolderExists) return;
+  u32 i = 0;
+  for (; folder[i] != 0 && i + 1 < kMenuPathBytes; ++i) made[i] = folder[i];
+  made[i] = 0;
+}
 
 }  // namespace
 
@@ -99,7 +122,7 @@ s32 buildSlotPath(s32 global, char* path, char slotLetter) {
     if (path[i] == '/') end = i;
   }
   folder[end] = 0;
-  sceIoMkdir(folder, kFolderMode);
+  makeFolderOnce(folder);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // per slot, the size of its state file, whether it holds one, the highlighted
 // slot, and the thumbnails loaded while the menu is open.
 #pragma once
+#include "menu/core/core_state.h"
 #include "menu/ui/image_buffer.h"
 #include "platform/types.h"
 
@@ -26,6 +27,8 @@ struct SlotState {
   u8 slotPresent[kSlotCount];                  // SlotPresent: the state file opened
   s32 slotCursor;                              // SlotCursor, 0 to 8
   ImageBuffer thumbnailCache[kThumbnailCacheEntries];  // ThumbnailCache
+  // The state folder buildSlotPath made or found last; empty until then.
+  char madeFolder[kMenuPathBytes];
 };
 
 }  // namespace velmora

@@ -42,13 +42,26 @@ TEST_F(SlotPaths, NameTheSetsFilesAndTheirScreenshots) {
   EXPECT_EQ(slotLetterAt(-1), 0);
 }
 
-TEST_F(SlotPaths, MakeTheStateFolderEveryTime) {
+TEST_F(SlotPaths, MakeTheStateFolderOnce) {
   setStateDir("ms0:/PSP/OTHERSTATES");
   console.io().clearCalls();
   char path[kMenuPathBytes];
   ASSERT_EQ(buildSlotPath(0, path, 'u'), 0);
   EXPECT_TRUE(console.io().hostPathOf("ms0:/PSP/OTHERSTATES").has_value());
   buildSlotPath(0, path, 'd');
+  buildSlotPath(1, path, 's');
+  EXPECT_EQ(console.io().callCount(model::IoCall::Mkdir), 1u);
+
+  // A folder found there already counts as made; one that could not be made
+  // (no card) is tried again; another state folder is made in its turn.
+  setStateDir(kStateDir);
+  console.io().injectFault(model::IoFault::failing(model::IoCall::Mkdir, "", -1));
+  buildSlotPath(0, path, 'u');
+  buildSlotPath(0, path, 'u');
+  buildSlotPath(0, path, 'u');
+  EXPECT_EQ(console.io().callCount(model::IoCall::Mkdir, "SAVESTATE"), 2u);
+  setStateDir("ms0:/PSP/OTHERSTATES");
+  buildSlotPath(0, path, 'u');
   EXPECT_EQ(console.io().callCount(model::IoCall::Mkdir, "OTHERSTATES"), 2u);
 }
 
