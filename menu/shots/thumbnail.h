@@ -35,11 +35,44 @@ s32 allocThumbnail(ImageBuffer& image);
 // (and transparent) first, so a slot without a usable screenshot shows black.
 void loadSlotThumbnail(ImageBuffer& image, char slotLetter, s32 global, s32 blurLevel);
 
-// Reads a screenshot file into the thumbnail. kThumbnail... results above; a
-// negative result leaves the thumbnail as it was. Nothing in the file is
+// Reads a screenshot file into the thumbnail, whole (the stepped load below,
+// run to its end). kThumbnail... results above. A file refused before its
+// pixels are read (any result but a read failing part-way, which leaves the
+// thumbnail black) leaves the thumbnail as it was. Nothing in the file is
 // trusted: only the width, height and pixel-data size of the header are used,
-// and a file whose rows would not lie in its pixel data is refused.
+// a file whose rows would not lie in its pixel data is refused (-2), and one
+// shorter than its header says is refused before anything is used (-4).
 s32 loadThumbnailBmp(const char* path, ImageBuffer& image, s32 blurLevel);
+
+// ---- Loading in steps, so that the menu answers its buttons meanwhile -----
+// One load at a time: the file stays open and its block taken between steps.
+// With whole steps only the sampled part of each sampled row is read, when
+// that is fewer bytes than the whole pixel data; else the data is read whole,
+// a part at a time, and then sampled. Each step reads or samples a few rows
+// and blurs those whose window is complete.
+inline constexpr s32 kThumbnailLoading = 1;
+inline constexpr u32 kThumbnailRowsPerStep = 8;
+inline constexpr u32 kThumbnailBytesPerReadStep = 16 * 1024;
+
+// Opens and checks the file and takes the load's memory; a load under way is
+// cancelled first. kThumbnailLoading, or a negative result with nothing
+// changed and nothing held.
+s32 beginThumbnailLoad(const char* path, ImageBuffer& image, s32 blurLevel);
+// The next step: kThumbnailLoading while rows remain, kThumbnailLoaded when
+// the thumbnail is complete, kThumbnailShortPixels when a read failed (the
+// thumbnail is then black); the file and block are given back with either.
+// kThumbnailLoaded when no load is under way.
+s32 stepThumbnailLoad();
+// Gives back the file and block of a load under way; its thumbnail keeps the
+// rows it had (the caller releases or reloads it).
+void cancelThumbnailLoad();
+// Whether a load is under way, and into which pixels.
+bool thumbnailLoadUnderWay();
+ConsoleAddress thumbnailLoadTarget();
+
+// The slot's screenshot path into `path` (kMenuPathBytes): 0, or -1 when it
+// cannot be named.
+s32 slotScreenshotPath(char* path, char slotLetter, s32 global);
 
 // Nearest-sample scaling of bottom-up 24-bit rows (3 x sourceWidth bytes
 // each, no padding) into 5551 pixels with the alpha bit set, in double

@@ -131,7 +131,8 @@ TEST_F(Thumbnail, RefusesFilesItCannotUse) {
       {"size 0", headerWith(480, 272, 0), kThumbnailBadHeader},
       {"absurd width", headerWith(0x7FFFFFFF, 1, 0xFFFFFFFF), kThumbnailBadHeader},
       {"rows past 4 GiB", headerWith(0x10000, 0x10000, 0xFFFFFFFF), kThumbnailBadHeader},
-      {"absurd size", headerWith(480, 272, 0xFFFFFFF0), kThumbnailNoMemory},
+      // Shorter than its header says: refused before memory for it is asked.
+      {"absurd size", headerWith(480, 272, 0xFFFFFFF0), kThumbnailShortPixels},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
