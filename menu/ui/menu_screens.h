@@ -1,6 +1,7 @@
 // The in-game menu: the mode screen and the slot screen over the game's frame
 // buffer (DrawTarget), run by the menu core while the game is frozen.
 #pragma once
+#include "menu/ui/image_buffer.h"
 #include "platform/types.h"
 
 namespace velmora {
@@ -36,12 +37,26 @@ void drawModeScreen(s32 highlighted);
 // The panel of the slot screen and the mode's name; it clears the slot lines.
 void drawSlotHeader();
 // The slot lines with SlotCursor's marked, the thumbnail pane showing
-// ThumbnailCache[thumbnailIndex] (a plain box for an empty entry), and the
-// size box of SlotCursor.
+// ThumbnailCache[thumbnailIndex] (a plain box for an empty entry or one still
+// loading), and the size box of SlotCursor: each only when it is not on the
+// screen as it should be already.
 void drawSlotScreen(s32 thumbnailIndex);
+// Whatever drew over the slot screen: its next drawSlotScreen draws it whole.
+void forgetSlotScreen();
+// A ThumbnailCache entry that holds its whole picture (not empty, not loading).
+bool thumbnailReady(const ImageBuffer& entry);
 
-// Loads the thumbnail of the slot at SlotCursor of a set into ThumbnailCache
-// unless it is there already or the slot has no state file. A slot whose
+// Once a frame on the slot screen: the next step of the thumbnail load under
+// way, and when there is none (left) the start of the load of the thumbnail
+// of the slot at SlotCursor when it has none (loadCursorThumbnail's work, spread over
+// frames). A load that ends after the cursor moved on is kept for its slot.
+void stepSlotThumbnails(s32 global);
+// Stops a thumbnail load under way and releases its half-made thumbnail, so
+// that its slot loads it again when the cursor comes back.
+void cancelSlotThumbnail();
+
+// Loads the thumbnail of the slot at SlotCursor of a set into ThumbnailCache,
+// whole, unless it is there already or the slot has no state file. A slot whose
 // thumbnail could not be given memory stays without one (and is tried again
 // at its next visit).
 void loadCursorThumbnail(s32 global);

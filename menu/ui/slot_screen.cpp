@@ -38,13 +38,29 @@ MenuColor highlightColor(s32 mode) {
 void showChangedSlots(s32 global) {
   listSlots(global);
   drawSlotHeader();
-  loadCursorThumbnail(global);
   drawSlotScreen(static_cast<s32>(cacheBase(global) + cursorOf(menuState().ui.slots)));
+}
+
+void drawSlotLine(u32 i, u32 cursor) {
+  const MenuState& state = menuState();
+  const MenuSettings& settings = state.config.settings;
+  const SlotState& slots = state.ui.slots;
+  const s32 y = layout::kSlotLines.y + layout::kLinePitch * static_cast<s32>(i);
+  if (i == cursor) {
+    printAt(layout::kSlotLines.x, y, highlightColor(state.screens.menuMode), settings.backgroundColor, ">%s",
+            slots.slotLines[i]);
+  } else {
+    printAt(layout::kSlotLines.x, y, settings.foregroundColor, settings.backgroundColor, ":%s", slots.slotLines[i]);
+  }
 }
 
 }  // namespace
 
+void forgetSlotScreen() { menuState().ui.slots.shown = {}; }
+
 void drawSlotHeader() {
+  // The panel covers the lines and the top of the size box.
+  forgetSlotScreen();
   const MenuState& state = menuState();
   const MenuSettings& settings = state.config.settings;
   drawPanel(layout::kSlotPanel.x, layout::kSlotPanel.y, layout::kSlotPanel.w, layout::kSlotPanel.h);
@@ -53,34 +69,39 @@ void drawSlotHeader() {
 }
 
 void drawSlotScreen(s32 thumbnailIndex) {
-  const MenuState& state = menuState();
+  MenuState& state = menuState();
   const MenuSettings& settings = state.config.settings;
-  const SlotState& slots = state.ui.slots;
-  const u32 cursor = cursorOf(slots);
-  for (u32 i = 0; i < kSlotCount; ++i) {
-    const s32 y = layout::kSlotLines.y + layout::kLinePitch * static_cast<s32>(i);
-    if (i == cursor) {
-      printAt(layout::kSlotLines.x, y, highlightColor(state.screens.menuMode), settings.backgroundColor, ">%s",
-              slots.slotLines[i]);
+  SlotState& slots = state.ui.slots;
+  SlotScreenShown& shown = slots.shown;
+  const s32 cursor = static_cast<s32>(cursorOf(slots));
+  if (shown.lines == 0) {
+    for (u32 i = 0; i < kSlotCount; ++i) drawSlotLine(i, static_cast<u32>(cursor));
+  } else if (shown.cursor != cursor) {
+    drawSlotLine(static_cast<u32>(shown.cursor), static_cast<u32>(cursor));
+    drawSlotLine(static_cast<u32>(cursor), static_cast<u32>(cursor));
+  }
+
+  const bool known = thumbnailIndex >= 0 && thumbnailIndex < static_cast<s32>(kThumbnailCacheEntries);
+  const s32 thumbnail = known && thumbnailReady(slots.thumbnailCache[thumbnailIndex]) ? thumbnailIndex : -1;
+  // The size box overlaps the pane's top row: drawn after it.
+  const bool pane = shown.pane == 0 || shown.thumbnail != thumbnail;
+  if (pane) {
+    const layout::Rect& panel = layout::kThumbnailPane;
+    const layout::Rect& area = layout::kThumbnailArea;
+    drawPanel(panel.x, panel.y, panel.w, panel.h);
+    if (thumbnail >= 0) {
+      blitImage(area.x, area.y, slots.thumbnailCache[thumbnail]);
     } else {
-      printAt(layout::kSlotLines.x, y, settings.foregroundColor, settings.backgroundColor, ":%s", slots.slotLines[i]);
+      drawBox(area.x, area.y, area.w, area.h, settings.backgroundColor, settings.backgroundColor);
     }
   }
-
-  const layout::Rect& pane = layout::kThumbnailPane;
-  const layout::Rect& area = layout::kThumbnailArea;
-  drawPanel(pane.x, pane.y, pane.w, pane.h);
-  const bool known = thumbnailIndex >= 0 && thumbnailIndex < static_cast<s32>(kThumbnailCacheEntries);
-  if (known && !isEmpty(slots.thumbnailCache[thumbnailIndex])) {
-    blitImage(area.x, area.y, slots.thumbnailCache[thumbnailIndex]);
-  } else {
-    drawBox(area.x, area.y, area.w, area.h, settings.backgroundColor, settings.backgroundColor);
+  if (pane || shown.sizeBox == 0 || shown.cursor != cursor) {
+    const layout::Rect& box = layout::kSizeBox;
+    drawBox(box.x, box.y, box.w, box.h, settings.backgroundColor, settings.foregroundColor);
+    printAt(layout::kSizeText.x, layout::kSizeText.y, settings.foregroundColor, settings.backgroundColor, "%s",
+            slots.sizeLines[cursor]);
   }
-
-  const layout::Rect& box = layout::kSizeBox;
-  drawBox(box.x, box.y, box.w, box.h, settings.backgroundColor, settings.foregroundColor);
-  printAt(layout::kSizeText.x, layout::kSizeText.y, settings.foregroundColor, settings.backgroundColor, "%s",
-          slots.sizeLines[cursor]);
+  shown = {1, 1, 1, cursor, thumbnail};
 }
 
 void loadCursorThumbnail(s32 global) {
@@ -91,7 +112,9 @@ void loadCursorThumbnail(s32 global) {
   if (allocThumbnail(entry) == 0) loadSlotThumbnail(entry, kSlotLetters[cursor], global, menuSettings().bokashi);
 }
 
-s32 runSlotScreen(s8* slotLetter, s32* global, s32* load) {
+namespace {
+
+s32 slotScreenLoop(s8* slotLetter, s32* global, s32* load) {
   MenuState& state = menuState();
   SlotState& slots = state.ui.slots;
   const s32 mode = state.screens.menuMode;
@@ -100,8 +123,7 @@ s32 runSlotScreen(s8* slotLetter, s32* global, s32* load) {
   slots.slotCursor = static_cast<s32>(cursorOf(slots));
   listSlots(g);
   drawSlotHeader();
-  // The thumbnail first, so that the first frame already shows it.
-  loadCursorThumbnail(g);
+  // The thumbnail comes a few rows a frame, from the first frame on.
   drawSlotScreen(static_cast<s32>(cacheBase(g) + cursorOf(slots)));
 
   ButtonSample input;
@@ -117,10 +139,10 @@ s32 runSlotScreen(s8* slotLetter, s32* global, s32* load) {
         const bool up = action == MenuAction::kMoveUp || action == MenuAction::kCarryUp;
         slots.slotCursor = up ? (old == 0 ? kLastSlot : old - 1) : (old == kLastSlot ? 0 : old + 1);
         if (action == MenuAction::kCarryUp || action == MenuAction::kCarryDown) {
+          // The screenshot being read may move: its load starts again later.
+          cancelSlotThumbnail();
           swapSlots(g, old);
           showChangedSlots(g);
-        } else {
-          loadCursorThumbnail(g);
         }
         break;
       }
@@ -140,6 +162,7 @@ s32 runSlotScreen(s8* slotLetter, s32* global, s32* load) {
         return kBackToModes;
       case MenuAction::kDelete:
         // No confirmation, in save and load modes alike.
+        cancelSlotThumbnail();
         deleteSlot(g);
         showChangedSlots(g);
         break;
@@ -158,10 +181,20 @@ s32 runSlotScreen(s8* slotLetter, s32* global, s32* load) {
         break;
     }
     sceDisplayWaitVblankStart();
+    stepSlotThumbnails(g);
     drawSlotScreen(static_cast<s32>(cacheBase(g) + cursorOf(slots)));
     sceKernelDelayThread(1);
     input.next();
   }
+}
+
+}  // namespace
+
+s32 runSlotScreen(s8* slotLetter, s32* global, s32* load) {
+  const s32 result = slotScreenLoop(slotLetter, global, load);
+  // A half-made thumbnail is never kept: its slot loads it again next time.
+  cancelSlotThumbnail();
+  return result;
 }
 
 }  // namespace velmora

@@ -21,12 +21,23 @@ inline constexpr u32 kSizeLineBytes = 14;
 // kSlotCount + i.
 inline constexpr u32 kThumbnailCacheEntries = 2 * kSlotCount;
 
+// What the slot screen shows now, so that a frame redraws only what changed.
+// All zero: nothing is shown (a fresh panel, or pixels someone else drew over).
+struct SlotScreenShown {
+  u8 lines;           // the nine slot lines, the one at `cursor` highlighted
+  u8 pane;            // the thumbnail pane, showing `thumbnail`
+  u8 sizeBox;         // the size box of `cursor`
+  s32 cursor;
+  s32 thumbnail;      // the ThumbnailCache entry drawn, or -1 for the plain box
+};
+
 struct SlotState {
   char slotLines[kSlotCount][kSlotLineBytes];  // SlotLines
   char sizeLines[kSlotCount][kSizeLineBytes];  // SizeLines
   u8 slotPresent[kSlotCount];                  // SlotPresent: the state file opened
   s32 slotCursor;                              // SlotCursor, 0 to 8
   ImageBuffer thumbnailCache[kThumbnailCacheEntries];  // ThumbnailCache
+  SlotScreenShown shown;
   // The state folder buildSlotPath made or found last; empty until then.
   char madeFolder[kMenuPathBytes];
 };

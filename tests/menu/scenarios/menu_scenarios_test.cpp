@@ -7,6 +7,7 @@
 
 #include "menu/config/menu_settings.h"
 #include "menu/core/menu_state.h"
+#include "menu/shots/thumbnail.h"
 #include "model/controller.h"
 #include "model/display.h"
 #include "model/io.h"
@@ -112,6 +113,9 @@ TEST_F(MenuScenario, SaveFromTheMenuThenLoadFromItBringsTheSavedMomentBack) {
   std::snprintf(size, sizeof size, "< %5d KB >", static_cast<int>(state.size() / 1024));
   EXPECT_EQ(std::string(slots.sizeLines[0]), size);
   EXPECT_NE(slots.thumbnailCache[0].pixels, 0u);
+  // It comes a few rows a frame, then shows.
+  ASSERT_TRUE(console().runUntil([] { return !velmora::thumbnailLoadUnderWay(); }, 1'000'000));
+  console().runFor(50'000);
   EXPECT_NE(pixelOf(shownFrame(), 120, 200), 0u) << "the thumbnail, not the plain black box";
   tap(kConfirm);
   ASSERT_TRUE(console().runUntil([&] { return restoreTaken; }, 4'000'000)) << console().power().eventLog();

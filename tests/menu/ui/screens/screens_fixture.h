@@ -14,6 +14,7 @@
 
 #include "menu/config/menu_settings.h"
 #include "menu/core/menu_state.h"
+#include "menu/shots/thumbnail.h"
 #include "menu/shots/bmp_format.h"
 #include "menu/ui/drawing.h"
 #include "menu/ui/menu_screens.h"
@@ -193,8 +194,14 @@ class ScreensTest : public ::testing::Test {
   void press(std::initializer_list<u32> steps) {
     for (u32 buttons : steps) press(buttons);
   }
-  // Runs the presses so far and a little beyond; the menu is then waiting.
-  void play() { console.runFor(scriptAt + kPressUs - console.now()); }
+  // Runs the presses so far and a little beyond, and until a thumbnail the
+  // slot screen loads a few rows a frame is in and drawn; the menu is then
+  // waiting.
+  void play() {
+    console.runFor(scriptAt + kPressUs - console.now());
+    console.runUntil([] { return !velmora::thumbnailLoadUnderWay(); }, 2'000'000);
+    console.runFor(kPressUs);
+  }
   // Runs until the menu has returned (or the console went to standby).
   bool playToEnd() {
     return console.runUntil([this] { return result.returned || console.power().inStandby(); },
