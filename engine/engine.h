@@ -51,11 +51,11 @@ void UnassignFlash();
 // The slot named by the held buttons, or -1.
 int ButtonsToSlot(u32 buttons);
 
-// Into engineState().gameId, by how the game was started; the two builds of
-// the engine differ only in the disc case.
+// Into engineState().gameId, by how the game was started (the system's one
+// rule, engine/game_id_rule.h); the two builds of the engine differ only in
+// the disc reader they give it.
 void DeriveGameId();
-void deriveGameIdFromVolumeDescriptor(char* gameId);
-void deriveGameIdFromUmdData(char* gameId);
-void deriveGameIdFromBootPath(char* gameId);
+// The volume-descriptor build's disc reader.
+void readVolumeDescriptorId(char* gameId);
 
 }  // namespace ambervale

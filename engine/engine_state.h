@@ -2,6 +2,7 @@
 // the console a restore brings it back with the rest of memory; the engine
 // relies on that (see ProcessSignals).
 #pragma once
+#include "engine/game_id_rule.h"
 #include "platform/init_values.h"
 #include "platform/module_state.h"
 #include "platform/records.h"
@@ -15,8 +16,8 @@ inline constexpr char kModuleName[] = "Ambervale";
 inline constexpr u32 kStateRootBytes = 128;
 // The folder under StateRoot that holds the state files.
 inline constexpr char kStateFolderName[] = "SAVESTATE";
-inline constexpr u32 kGameIdBytes = 12;
-inline constexpr u32 kGameIdMaxLength = 10;
+inline constexpr u32 kGameIdBytes = game_id::kGameIdBytes;
+inline constexpr u32 kGameIdMaxLength = game_id::kGameIdMaxLength;
 inline constexpr u32 kStatePathBytes = 128;
 
 // ShortcutLatch values: a request under way waits for its resume; a refused one

@@ -21,8 +21,6 @@ constexpr char kControllerLibrary[] = "sceCtrl";
 constexpr char kControllerDriverLibrary[] = "sceCtrl_driver";
 constexpr u32 kNidCtrlPeekBufferPositive = 0x3A622550;
 
-constexpr char kDefaultGameId[] = "000000000";
-
 constexpr s32 kEnginePriority = 16;
 constexpr s32 kInOutThreadStack = 0x5000;
 constexpr s32 kLoadThreadStack = 4096;
@@ -63,7 +61,9 @@ void writeJump(ConsoleAddress site, CodeAddress target) {
 
 int setupThread(SceSize argumentSize, void* argument) {
   EngineState& state = engineState();
-  strcpy(state.gameId, kDefaultGameId);
+  // Named now as well as when the game's library starts: an engine loaded
+  // after the game must still name the files the menu names.
+  DeriveGameId();
 
   state.previousStartHandler = cfwSetStartModuleHandler(platform::codeAddressOf<&OnModuleStart>());
 

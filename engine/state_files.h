@@ -16,10 +16,6 @@ u32 imageLength(const StateImage& header);
 // False, and nothing changed, when a path would not fit its buffer.
 bool buildStatePath(int slot, int global);
 
-// A game identifier from outside must not move a state file elsewhere: every
-// character that a path gives meaning to becomes '_'.
-void sanitizeGameId(char* gameId);
-
 // Checks a state file before it is read for a load: it exists, its length can
 // be read back whole and its header holds. Negative (kOutcomeNoStateFile,
 // kOutcomeDamagedStateFile) when refused.

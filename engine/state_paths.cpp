@@ -10,7 +10,6 @@ namespace {
 // The global set is shared by every game.
 constexpr char kGlobalSetName[] = "globalstate";
 
-bool isPathSeparatorOrDevice(char c) { return c == '/' || c == '\\' || c == ':'; }
 
 }  // namespace
 
@@ -26,16 +25,6 @@ bool buildStatePath(int slot, int global) {
   if (length <= 0 || static_cast<u32>(length) >= kStatePathBytes) return false;
   memcpy(state.statePath, path, kStatePathBytes);
   return true;
-}
-
-void sanitizeGameId(char* gameId) {
-  char previous = 0;  // as it was, before any replacement
-  for (u32 i = 0; gameId[i] != 0; ++i) {
-    const char c = gameId[i];
-    const bool dotPair = c == '.' && (gameId[i + 1] == '.' || previous == '.');
-    previous = c;
-    if (isPathSeparatorOrDevice(c) || dotPair || static_cast<unsigned char>(c) < 0x20) gameId[i] = '_';
-  }
 }
 
 }  // namespace ambervale

@@ -226,6 +226,8 @@ inline constexpr s32 kApplicationGame = 0x200;
 // Boot sources (sceKernelBootFrom).
 inline constexpr s32 kBootFromDisc = 0x20;
 inline constexpr s32 kBootFromMemoryStick = 0x40;
+// A PSP Go's internal memory (ef0:).
+inline constexpr s32 kBootFromInternalMemory = 0x50;
 
 // The 36-byte launch record the custom firmware's title launch takes.
 struct LaunchParams {

@@ -7,6 +7,9 @@ namespace velmora {
 
 namespace {
 
+// UTF-8's byte-order mark.
+constexpr u8 kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+
 void applyValue(const SettingEntry& entry, const char* value) {
   switch (entry.type) {
     case SettingType::Hex:
@@ -104,8 +107,14 @@ void settingsApplyLine(const SettingsTable& table, char* line) {
 
 void settingsParse(const SettingsTable& table, ByteSource& source) {
   char line[kLineBytes];
+  bool first = true;
   while (readLine(source, line, sizeof(line)) != 0) {
-    settingsApplyLine(table, line);
+    // Editors that save UTF-8 may put its byte-order mark before the first
+    // line; the key begins after it.
+    const bool marked = first && static_cast<u8>(line[0]) == kByteOrderMark[0] &&
+                        static_cast<u8>(line[1]) == kByteOrderMark[1] && static_cast<u8>(line[2]) == kByteOrderMark[2];
+    first = false;
+    settingsApplyLine(table, marked ? line + sizeof kByteOrderMark : line);
   }
 }
 

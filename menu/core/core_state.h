@@ -1,5 +1,6 @@
 // The menu's state for start-up values, hooks, requests and command threads.
 #pragma once
+#include "engine/game_id_rule.h"
 #include "menu/ui/draw_target.h"
 #include "platform/init_values.h"
 #include "platform/records.h"
@@ -11,7 +12,7 @@ namespace velmora {
 // many bytes, the terminator included.
 inline constexpr u32 kMenuPathBytes = 256;
 // GameId: at most 10 characters, as the engine keeps it.
-inline constexpr u32 kGameIdBytes = 12;
+inline constexpr u32 kGameIdBytes = ambervale::game_id::kGameIdBytes;
 // DevicePrefix: the device name with its colon ("ms0:"), four characters.
 inline constexpr u32 kDevicePrefixLength = 4;
 // The kernel's thread lists the menu keeps (boot, frozen, held threads).

@@ -24,8 +24,8 @@ s32 adaptSleepModeTest(platform::ModuleRecord* record);
 // it is not found.
 u32 locatePowerEntry();
 
-// The game identifier by how the game was started; `destination` is left as
-// it is when the identifier cannot be read.
+// The game identifier by how the game was started, into `destination`
+// (kGameIdBytes): never empty, the default when it cannot be read.
 void readGameId(char* destination);
 
 // The start-module handler and the system-event handler.

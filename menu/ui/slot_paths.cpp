@@ -1,5 +1,6 @@
 #include "menu/ui/slot_paths.h"
 
+#include "engine/game_id_rule.h"
 #include "menu/core/menu_state.h"
 #include "menu/ui/slot_files.h"
 #include "menu/ui/slot_state.h"
@@ -80,15 +81,9 @@ const char* setName(s32 global, char* scratch) {
   u32 i = 0;
   for (; i + 1 < kGameIdBytes && gameId[i] != 0; ++i) scratch[i] = gameId[i];
   scratch[i] = 0;
-  // The engine's rule: separators, device colons, control characters and
-  // every '.' next to another '.' (as the name was) become '_'.
-  char previous = 0;
-  for (i = 0; scratch[i] != 0; ++i) {
-    const char c = scratch[i];
-    const bool dotPair = c == '.' && (scratch[i + 1] == '.' || previous == '.');
-    previous = c;
-    if (isPathSeparatorOrDevice(c) || dotPair || static_cast<unsigned char>(c) < 0x20) scratch[i] = '_';
-  }
+  // The system's rule again, as the engine applies it: whatever the stored
+  // identifier holds, the name is the engine's.
+  ambervale::game_id::makeSafe(scratch);
   return scratch;
 }
 

@@ -4,7 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/engine_state.h"
-#include "engine/state_files.h"
+#include "engine/game_id_rule.h"
 #include "engine_fixture.h"
 #include "platform/kernel.h"
 
@@ -13,67 +13,58 @@ namespace {
 
 std::vector<u8> bytesOf(const std::string& text) { return std::vector<u8>(text.begin(), text.end()); }
 
-std::vector<u8> descriptorWithId(const std::string& id) {
-  std::vector<u8> sector(2048, ' ');
-  std::memcpy(sector.data() + 883, id.data(), id.size());
-  return sector;
-}
-
 struct IdCase {
-  std::string umdData;
+  std::string source;
   std::string expected;
 };
 
-TEST(GameIdFromUmdData, DropsOnlyTheDashAfterFourCharacters) {
+std::string umdDataId(const std::string& bytes) {
+  char id[ambervale::game_id::kGameIdBytes] = {};
+  ambervale::game_id::takeUmdDataId(bytes.data(), static_cast<s32>(bytes.size()), id);
+  return id;
+}
+
+TEST(GameIdRule, UmdDataDropsOnlyTheDashAfterFourCharacters) {
   const IdCase cases[] = {{"ABCD-12345", "ABCD12345"}, {"AB-CD12345", "AB-CD12345"}, {"ABCDE12345", "ABCDE12345"},
-                          {"ULJS-00001|rest", "ULJS00001"}};
-  for (const IdCase& c : cases) {
-    model::ConsoleConfig config;
-    config.discFiles["UMD_DATA.BIN"] = bytesOf(c.umdData);
-    model::Console console(config);
-    char id[12] = "000000000";
-    ambervale::deriveGameIdFromUmdData(id);
-    EXPECT_EQ(std::string(id), c.expected) << c.umdData;
-  }
+                          {"ULJS-00001|rest", "ULJS00001"}, {"AB", "AB"}, {"ABCD-", "ABCD"},
+                          {std::string("AB\0CD", 5), "AB"}, {"", ""}};
+  for (const IdCase& c : cases) EXPECT_EQ(umdDataId(c.source), c.expected) << c.source;
 }
 
-TEST(GameIdFromVolumeDescriptor, DropsEveryDashWhetherTheDriverOrTheDiscGivesIt) {
-  for (const bool driverKnows : {true, false}) {
-    model::ConsoleConfig config;
-    config.volumeDescriptor = descriptorWithId("AB-CD12345");
-    config.discDriverKnowsDescriptor = driverKnows;
-    model::Console console(config);
-    char id[12] = "000000000";
-    ambervale::deriveGameIdFromVolumeDescriptor(id);
-    EXPECT_STREQ(id, "ABCD12345") << (driverKnows ? "devctl" : "sector 16");
-  }
+TEST(GameIdRule, TheDescriptorDropsEveryDash) {
+  char id[ambervale::game_id::kGameIdBytes] = {};
+  ambervale::game_id::takeDescriptorId("AB-CD-1234|and on", id);
+  EXPECT_STREQ(id, "ABCD1234");
 }
 
-TEST(GameIdFromBootPath, TakesTheFolderCutToNineAndLeavesThePathAsItWas) {
+TEST(GameIdRule, TheBootFolderIsTheFolderThatHoldsTheFileCutToNine) {
   const IdCase cases[] = {{"ms0:/apps/FOLDER123/game.bin", "FOLDER123"},
-                          {"ms0:/apps/LONGFOLDERNAME/game.bin", "LONGFOLDE"}};
+                          {"ms0:/apps/LONGFOLDERNAME/game.bin", "LONGFOLDE"},
+                          {"ef0:/PSP/GAME/GO/EBOOT.PBP", "GO"},
+                          {"ms0:/game.bin", ""},
+                          {"ms0://game.bin", ""},
+                          {"game.bin", ""}};
   for (const IdCase& c : cases) {
-    model::ConsoleConfig config;
-    config.bootFrom = 0x40;
-    config.initFileName = c.umdData;
-    model::Console console(config);
-    platform::readInitValues(ambervale::engineState().init);  // as module_start keeps them
-    char id[12] = "000000000";
-    ambervale::deriveGameIdFromBootPath(id);
-    EXPECT_EQ(std::string(id), c.expected);
-    EXPECT_EQ(std::string(sceKernelInitFileName()), c.umdData);
+    char id[ambervale::game_id::kGameIdBytes] = "x";
+    ambervale::game_id::takeBootFolder(c.source.c_str(), id);
+    EXPECT_EQ(std::string(id), c.expected) << c.source;
   }
+  char id[ambervale::game_id::kGameIdBytes] = "x";
+  ambervale::game_id::takeBootFolder(nullptr, id);
+  EXPECT_STREQ(id, "");
 }
 
-// An identifier from outside cannot move a state file out of its folder.
-TEST(GameIdSafety, PathCharactersNeverReachThePath) {
+// Whatever a source gives, the name can stand in a FAT file name, cannot
+// move a state file out of its folder, and is never empty.
+TEST(GameIdRule, MakeSafeLeavesANameAFatFolderCanHold) {
   const IdCase cases[] = {{"../../etc", "______etc"}, {"ms0:x/y\\z", "ms0_x_y_z"}, {"ABCD12345", "ABCD12345"},
-                          {"A.B", "A.B"}};
+                          {"A.B", "A.B"},           {"a*b?c\"<>|", "a_b_c____"}, {"\x7f\x80\xffZ", "___Z"},
+                          {"\x01\x1f", "__"},       {"", "000000000"},         {"AB CD", "AB CD"}};
   for (const IdCase& c : cases) {
-    char id[12] = {};
-    std::strncpy(id, c.umdData.c_str(), sizeof id - 1);
-    ambervale::sanitizeGameId(id);
-    EXPECT_EQ(std::string(id), c.expected) << c.umdData;
+    char id[ambervale::game_id::kGameIdBytes] = {};
+    std::strncpy(id, c.source.c_str(), sizeof id - 1);
+    ambervale::game_id::makeSafe(id);
+    EXPECT_EQ(std::string(id), c.expected) << c.source;
   }
 }
 
@@ -84,9 +75,11 @@ TEST_F(GameIdAtStart, ComesFromTheDiscWhenTheGameStarts) {
   EXPECT_STREQ(ambervale::engineState().gameId, kGameId);
 }
 
-TEST_F(GameIdAtStart, StaysTheDefaultWhenTheEngineStartsAfterTheGame) {
+// Named at the engine's own start as well, as the menu does: an engine
+// loaded after the game still names the files the menu lists.
+TEST_F(GameIdAtStart, ComesFromTheDiscWhenTheEngineStartsAfterTheGame) {
   boot(defaultConfig(), true);
-  EXPECT_STREQ(ambervale::engineState().gameId, "000000000");
+  EXPECT_STREQ(ambervale::engineState().gameId, kGameId);
 }
 
 TEST_F(GameIdAtStart, AnUnsafeDiscIdentifierIsMadeHarmless) {

@@ -111,14 +111,14 @@ TEST(ShippedModules, PassTheCheckerAsKernelModulesWithTheirExports) {
 TEST(ShippedModules, EngineBuildsDifferOnlyInWhereADiscGameIsNamedFrom) {
   const prx::elf::File volume = loadElf("ambervale");
   const prx::elf::File umdData = loadElf("ambervale_umdid");
-  const std::string fromVolume = "_ZN9ambervale32deriveGameIdFromVolumeDescriptorEPc";
-  const std::string fromUmdData = "_ZN9ambervale23deriveGameIdFromUmdDataEPc";
-  EXPECT_TRUE(findSymbol(volume, fromVolume).has_value());
-  EXPECT_FALSE(findSymbol(volume, fromUmdData).has_value());
-  EXPECT_TRUE(findSymbol(umdData, fromUmdData).has_value());
-  EXPECT_FALSE(findSymbol(umdData, fromVolume).has_value());
+  // The UMD_DATA.BIN reader is the game-identifier rule's own, which the menu
+  // compiles too; the volume-descriptor reader is this build's alone.
+  const std::string volumeReader = "_ZN9ambervale22readVolumeDescriptorIdEPc";
+  EXPECT_TRUE(findSymbol(volume, volumeReader).has_value());
+  EXPECT_FALSE(findSymbol(umdData, volumeReader).has_value());
 
-  // Every other function is in both.
+  // Every other function of the engine is in both; what only one build has
+  // beyond its reader are the kernel services that reader calls.
   auto functionNames = [](const prx::elf::File& file) {
     std::vector<std::string> names;
     for (const prx::elf::Symbol& symbol : file.symbols()) {
@@ -132,7 +132,10 @@ TEST(ShippedModules, EngineBuildsDifferOnlyInWhereADiscGameIsNamedFrom) {
   const std::vector<std::string> b = functionNames(umdData);
   std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(),
                                 std::back_inserter(onlyInOne));
-  EXPECT_EQ(onlyInOne, (std::vector<std::string>{fromUmdData, fromVolume}));
+  for (const std::string& name : onlyInOne) {
+    const bool engineCode = name.rfind("_ZN9ambervale", 0) == 0;
+    EXPECT_TRUE(!engineCode || name == volumeReader) << name;
+  }
 }
 
 TEST(ShippedModules, EnginesCarryTheHostBuildsSuspendImages) {

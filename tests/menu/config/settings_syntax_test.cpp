@@ -120,6 +120,11 @@ constexpr LineCase kLineCases[] = {
     {"BOKASHI = 2\r\nBOKASHI = x\r\n", bokashi, 0},
     {"BOKASHI = 2\nBOKASHI = 5", bokashi, 5},
     {"\r\n\r\n  \t\nBOKASHI = 4\r\n#end", bokashi, 4},
+    // A UTF-8 byte-order mark before the first line only.
+    {"\xEF\xBB\xBFStartKey = HOME\r\n", startKey, 0x10000},
+    {"\xEF\xBB\xBF\r\nStartKey = HOME", startKey, 0x10000},
+    {"\xEF\xBB", startKey, 0x300},
+    {"BOKASHI = 1\r\n\xEF\xBB\xBF" "BOKASHI = 3", bokashi, 1},
 };
 
 TEST_F(MenuTableSyntax, EachLineGivesItsValue) {

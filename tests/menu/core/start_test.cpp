@@ -171,11 +171,11 @@ TEST_F(Start, GameIdByBootSource) {
       {"disc with a dash", 0x20, "ABCD-12345|0001|G", "", "ABCD12345"},
       {"disc without one", 0x20, "ABCDE12345|0001", "", "ABCDE12345"},
       {"disc, short file", 0x20, "ABC", "", "ABC"},
-      {"disc without UMD_DATA.BIN", 0x20, nullptr, "", ""},
+      {"disc without UMD_DATA.BIN", 0x20, nullptr, "", "000000000"},
       {"memory stick", 0x40, nullptr, "ms0:/PSP/GAME/ABCD12345/EBOOT.PBP", "ABCD12345"},
       {"long folder", 0x40, nullptr, "ms0:/PSP/GAME/LONGFOLDERNAME/EBOOT.PBP", "LONGFOLDE"},
-      {"no folder", 0x40, nullptr, "EBOOT.PBP", ""},
-      {"other boot source", 0x30, "ABCD-12345", "ms0:/PSP/GAME/X/EBOOT.PBP", ""},
+      {"no folder", 0x40, nullptr, "EBOOT.PBP", "000000000"},
+      {"other boot source", 0x30, "ABCD-12345", "ms0:/PSP/GAME/X/EBOOT.PBP", "000000000"},
   };
   for (const GameIdCase& c : cases) {
     SCOPED_TRACE(c.what);

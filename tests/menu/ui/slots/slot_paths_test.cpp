@@ -75,7 +75,7 @@ TEST_F(SlotPaths, AreTheEnginesStateFiles) {
     setGameId(id);
     std::memset(engine.gameId, 0, sizeof(engine.gameId));
     std::strcpy(engine.gameId, id);
-    ambervale::sanitizeGameId(engine.gameId);
+    ambervale::game_id::makeSafe(engine.gameId);
     for (s32 global : {0, 1}) {
       for (u32 i = 0; i < kSlotCount; ++i) {
         const char letter = kSlotLetters[i];
