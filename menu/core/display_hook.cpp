@@ -50,13 +50,9 @@ s32 hookDisplay(u32 fallbackNid) {
 
 int displayHook(u32 firstArgument, u32 topAddress, s32 bufferWidth, s32 pixelFormat, u32 fifth,
                 u32 sixth, u32 seventh, u32 eighth) {
-  MenuState& state = menuState();
-  CoreState& core = state.core;
+  CoreState& core = menuState().core;
   core.overlayFlag ^= 1;
   core.overlayFrame = {kOverlayWidth, kOverlayHeight, bufferWidth, pixelFormat, topAddress};
-  if (core.overlayFlag == 1 && state.ui.eraseColor == 0 && topAddress != 0) {
-    state.ui.eraseColor = *platform::toPointer<const u16>(topAddress);
-  }
   return static_cast<int>(platform::callCode(core.realDisplayFunction, firstArgument, topAddress,
                                              bufferWidth, pixelFormat, fifth, sixth, seventh, eighth));
 }

@@ -33,8 +33,8 @@ s32 hookDisplay(u32 fallbackNid);
 // hides the menu buttons from the caller while a request is pending.
 int controllerHook(platform::CtrlData* records, int count);
 // Stands in for the frame-buffer call: flips OverlayFlag, records the frame
-// buffer in OverlayFrame, takes EraseColor once, and goes on in the real
-// display function with every argument unchanged.
+// buffer in OverlayFrame, and goes on in the real display function with every
+// argument unchanged.
 int displayHook(u32 firstArgument, u32 topAddress, s32 bufferWidth, s32 pixelFormat, u32 fifth,
                 u32 sixth, u32 seventh, u32 eighth);
 

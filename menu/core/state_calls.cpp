@@ -7,6 +7,7 @@
 #include "menu/core/menu_state.h"
 #include "menu/shots/screenshot.h"
 #include "menu/ui/drawing.h"
+#include "menu/ui/notice_backup.h"
 #include "menu/ui/slot_files.h"
 #include "menu/ui/text_boxes.h"
 #include "platform/address.h"
@@ -15,11 +16,9 @@
 namespace velmora {
 namespace {
 
-// How long the game stays frozen after the freeze that flashed a warning.
-constexpr SceUInt kWarningMicroseconds = 100000;
-// How long a refused save's or load's warning is shown, the game held
-// meanwhile: long enough to be read.
-constexpr SceUInt kRefusalWarningMicroseconds = 1000000;
+// How long a warning stays on screen, the game held meanwhile: long enough
+// to be read.
+constexpr SceUInt kWarningMicroseconds = 1000000;
 // How often the outcome of a request is asked for, and for how long at most:
 // a save of a full image to a slow stick takes well under a minute.
 constexpr SceUInt kOutcomePollMicroseconds = 100000;
@@ -69,7 +68,8 @@ void warnOfRefusal(const char* text) {
   freezeGame();
   targetTheShownFrame();
   const s32 length = showWarning(0, 0, text);
-  sceKernelDelayThread(kRefusalWarningMicroseconds);
+  holdNoticeOnScreen();
+  sceKernelDelayThread(kWarningMicroseconds);
   eraseNotice(0, 0, length);
   thawGame();
 }
@@ -117,6 +117,7 @@ void targetTheShownFrame() {
 void flashWarning(const char* text) {
   const s32 length = showWarning(0, 0, text);
   freezeGame();
+  holdNoticeOnScreen();
   sceKernelDelayThread(kWarningMicroseconds);
   eraseNotice(0, 0, length);
   thawGame();

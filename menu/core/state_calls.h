@@ -23,7 +23,8 @@ void handOverSave(s8 slotLetter, s32 global);
 void handOverLoad(s8 slotLetter, s32 global);
 
 // The warning of a missing state file: drawn into DrawTarget, then the
-// freeze, the erase, a further moment with the game frozen, and the thaw.
+// freeze, a second with the warning on the shown frame and the game frozen,
+// the picture put back under it, and the thaw.
 void flashWarning(const char* text);
 
 // DrawTarget := the frame buffer the display shows now (480 x 272). The game

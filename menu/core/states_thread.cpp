@@ -8,6 +8,7 @@
 #include "menu/core/state_calls.h"
 #include "menu/ui/drawing.h"
 #include "menu/ui/menu_screens.h"
+#include "menu/ui/notice_backup.h"
 #include "menu/ui/slot_files.h"
 #include "menu/ui/text_boxes.h"
 #include "platform/kernel.h"
@@ -34,8 +35,12 @@ void serveMenu() {
   core.requestSlot = kNoSlot;
   const s32 length = showNotice(0, 0, kWaitNotice);
   freezeGame();
+  // Whether the overlay is still there is judged once the game is frozen,
+  // before the notice is held on screen for its frame.
+  const bool overlayGone = core.overlayFlag == 0;
+  holdNoticeOnScreen();
   eraseNotice(0, 0, length);
-  if (core.overlayFlag == 0) {
+  if (overlayGone) {
     // The overlay went away meanwhile: there is nothing to draw the menu on.
     thawGame();
     if (holdThreads) releaseUserThreads();
@@ -62,6 +67,7 @@ void serveQuickSave() {
   state.ui.drawTarget = core.overlayFrame;
   const s32 length = showNotice(0, 0, kSavingNotice);
   freezeGame();
+  holdNoticeOnScreen();
   eraseNotice(0, 0, length);
   takeSlotScreenshot(core.requestGlobal, core.requestSlot);
   thawGame();

@@ -1,13 +1,11 @@
 #include "menu/ui/drawing.h"
 
 #include "menu/ui/frame_access.h"
+#include "menu/ui/notice_backup.h"
 #include "platform/sysclib.h"
 
 namespace velmora {
 namespace {
-
-// An 8888 pixel that starts with the 16-bit erase colour and repeats it.
-constexpr u32 kEraseWordTwice = 0x00010001;
 
 template <typename Pixel>
 void fillRows(const DrawTarget& t, const frame::Clip& c, Pixel value) {
@@ -52,18 +50,14 @@ void fillEraseRect(s32 x0, s32 y0, s32 x1, s32 y1) {
   const s64 h = static_cast<s64>(y0 < y1 ? y1 : y0) - top;
   const frame::Clip c = frame::clip(t, left, top, w, h);
   if (c.empty()) return;
-  const u16 erase = menuState().ui.eraseColor;
   if (t.pixelFormat == kPixelFormat8888) {
-    fillRows<u32>(t, c, erase * kEraseWordTwice);
+    fillRows<u32>(t, c, 0);
   } else {
-    fillRows<u16>(t, c, erase);
+    fillRows<u16>(t, c, 0);
   }
 }
 
-void eraseNotice(s32 x, s32 y, s32 length) {
-  fillEraseRect(x, y, frame::saturatingSum(x, kNoticeCharWidth * static_cast<s64>(length)),
-                frame::saturatingSum(y, kNoticeHeight));
-}
+void eraseNotice(s32 x, s32 y, s32 /*length*/) { putBackUnderNotice(x, y); }
 
 void drawBox(s32 x, s32 y, s32 w, s32 h, MenuColor fill, MenuColor frameColor) {
   const DrawTarget& t = frame::target();

@@ -15,13 +15,10 @@
 namespace velmora {
 
 // Fills the rectangle between the corners (x0, y0) and (x1, y1), given in any
-// order, with the erase colour: it starts at the smaller coordinates and is
-// |x1 - x0| by |y1 - y0| (the far corner's row and column stay). In the 16-bit
-// formats each pixel becomes the erase colour. In 8888 each 32-bit pixel
-// becomes the erase colour in both halves: the display hook took the colour
-// as the first 16-bit word of such a buffer, so the pixels read back the same
-// word at their start, and the area looks as the plain 16-bit writes left the
-// part they reached.
+// order, with black: it starts at the smaller coordinates and is |x1 - x0| by
+// |y1 - y0| (the far corner's row and column stay). Every pixel of the
+// target's size becomes 0 in every format. Only what has no picture to put
+// back (a menu area whose capture found no memory) is cleared this way.
 void fillEraseRect(s32 x0, s32 y0, s32 x1, s32 y1);
 
 // A notice box (showNotice, showWarning) is 8 pixels a character wide and 24 high.
@@ -29,7 +26,8 @@ inline constexpr s32 kNoticeCharWidth = 8;
 inline constexpr s32 kNoticeHeight = 24;
 
 // Removes a notice box drawn by showNotice or showWarning for a text of
-// `length` characters at (x, y).
+// `length` characters at (x, y): the picture kept under it goes back, on the
+// frame buffer it was drawn on (notice_backup.h).
 void eraseNotice(s32 x, s32 y, s32 length);
 
 // A w x h box at (x, y): a one-pixel frame (rows y and y + h - 1, the first and
@@ -48,8 +46,7 @@ s32 captureImage(ImageBuffer& image, s32 x, s32 y, s32 w, s32 h);
 
 // Copies the image back to the screen at (x, y). An empty image (or one whose
 // pixels do not cover its rectangle in the target's format) fills its
-// rectangle with the erase colour instead, so a failed capture still clears
-// the area.
+// rectangle with black instead, so a failed capture still clears the area.
 void restoreImage(const ImageBuffer& image, s32 x, s32 y);
 
 // Gives the image's block back; an empty image is left alone.

@@ -2,29 +2,31 @@
 
 #include "menu/core/menu_state.h"
 #include "menu/ui/drawing.h"
+#include "menu/ui/notice_backup.h"
 #include "menu/ui/text.h"
 #include "platform/sysclib.h"
 
 namespace velmora {
 namespace {
 
-s32 showTextBox(s32 x, s32 y, const char* text, MenuColor textColor) {
+}  // namespace
+
+s32 drawNoticeBox(s32 x, s32 y, const char* text, MenuColor textColor) {
   const MenuSettings& settings = menuState().config.settings;
-  const char* shown = text == nullptr ? "" : text;
+  const char* shown = keepUnderNotice(x, y, text, textColor);
   const s32 length = static_cast<s32>(strlen(shown));
   drawBox(x, y, kNoticeCharWidth * length, kNoticeHeight, settings.backgroundColor,
           settings.foregroundColor);
   printAt(x + kNoticeInset, y + kNoticeInset, textColor, settings.backgroundColor, "%s", shown);
+  noteNoticeDrawn();
   return length;
 }
 
-}  // namespace
-
 s32 showNotice(s32 x, s32 y, const char* text) {
-  return showTextBox(x, y, text, menuState().config.settings.foregroundColor);
+  return drawNoticeBox(x, y, text, menuState().config.settings.foregroundColor);
 }
 
-s32 showWarning(s32 x, s32 y, const char* text) { return showTextBox(x, y, text, kWarningColor); }
+s32 showWarning(s32 x, s32 y, const char* text) { return drawNoticeBox(x, y, text, kWarningColor); }
 
 void drawPanel(s32 x, s32 y, s32 w, s32 h) {
   const MenuState& state = menuState();

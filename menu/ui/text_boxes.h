@@ -2,6 +2,7 @@
 // panel with its title line. Colours are the ForegroundColor and
 // BackgroundColor settings.
 #pragma once
+#include "menu/ui/menu_color.h"
 #include "platform/types.h"
 
 namespace velmora {
@@ -22,10 +23,14 @@ inline constexpr s32 kTitleY = 8;
 
 // A box 8 x length wide at (x, y) filled with BackgroundColor and framed in
 // ForegroundColor, with the text (upper-cased) in ForegroundColor. Returns the
-// text's length, for eraseNotice.
+// text's length, for eraseNotice. The picture under the box is kept first
+// (notice_backup.h), so eraseNotice puts it back; a text longer than
+// kNoticeMaxChars is cut there.
 s32 showNotice(s32 x, s32 y, const char* text);
 // The same with the text in the warning colour (red).
 s32 showWarning(s32 x, s32 y, const char* text);
+// The same with the text in any colour.
+s32 drawNoticeBox(s32 x, s32 y, const char* text, MenuColor textColor);
 // A w x h box in the notice colours, then the title line at (8, 8).
 void drawPanel(s32 x, s32 y, s32 w, s32 h);
 

@@ -1,6 +1,7 @@
 // The menu's state for drawing target, text and screens.
 #pragma once
 #include "menu/ui/draw_target.h"
+#include "menu/ui/notice_backup.h"
 #include "menu/ui/slot_state.h"
 #include "platform/types.h"
 
@@ -9,9 +10,8 @@ namespace velmora {
 struct UiState {
   // The frame buffer being drawn into; filled by the menu core before drawing.
   DrawTarget drawTarget;
-  // What notices are erased with: the first 16-bit word of a frame buffer the
-  // display hook saw, 0 until it has taken one (see fillEraseRect).
-  u16 eraseColor;
+  // The notice on screen and the picture under it.
+  NoticeBackup notice;
   // The slots of the set last listed, the slot cursor and the thumbnails.
   SlotState slots;
 };

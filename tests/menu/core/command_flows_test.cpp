@@ -92,7 +92,7 @@ class Flows : public CoreTest {
     EXPECT_TRUE(console().runUntil([&] { return core().frozen != 0; }, 500'000));
     seen.warned = warningShown();
     const u64 from = console().now();
-    EXPECT_TRUE(console().runUntil([&] { return core().frozen == 0; }, 500'000));
+    EXPECT_TRUE(console().runUntil([&] { return core().frozen == 0; }, 2'000'000));
     seen.lasted = console().now() - from;
     return seen;
   }
@@ -125,12 +125,9 @@ TEST_F(Flows, QuickSaveScreenshotThenSaveAfterTheThaw) {
   EXPECT_EQ(model::sleepPatchCalls().lastGlobal, 0);
   EXPECT_FALSE(moments.at(0).menuFrozen) << "handed over after the thaw";
   EXPECT_EQ(cardQuestions(), questionsBefore + 1) << "one freeze";
-  // The notice was erased before the picture was taken; the game, stopped by
-  // someone else, stays stopped.
-  const std::vector<u8> frame = shownFrame();
-  const u16 erase = velmora::menuState().ui.eraseColor;
-  EXPECT_EQ(console().memory().read32(console().display().frameBuffer().topAddress), (u32{erase} << 16) | erase);
-  expectPictureOf(readFile(shotPath('u')), frame);
+  // The notice was taken off before the picture was taken; the game, stopped
+  // by someone else, stays stopped.
+  expectPictureOf(readFile(shotPath('u')), shownFrame());
   EXPECT_TRUE(suspended(threadNamed("game_main")));
 }
 
@@ -149,7 +146,7 @@ TEST_F(Flows, QuickLoadOfAMissingSlotWarnsAndLoadsNothing) {
   stopGame();
   const Freeze freeze = watchFreeze(kButtonLTrigger | kButtonDown);
   EXPECT_TRUE(freeze.warned) << "STATE NOT FOUND! in the warning colour";
-  EXPECT_GE(freeze.lasted, 100'000u) << "the game stopped a further 100 ms";
+  EXPECT_GE(freeze.lasted, 1'000'000u) << "the warning stays a second, the game stopped";
   console().runFor(100'000);
   EXPECT_FALSE(warningShown()) << "erased";
   EXPECT_EQ(model::sleepPatchCalls().loads, 0u);

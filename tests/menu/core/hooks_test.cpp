@@ -259,7 +259,6 @@ class DisplayHook : public CoreTest {
 
 TEST_F(DisplayHook, FlipsRecordsAndPassesEverythingOn) {
   constexpr ConsoleAddress kFrame = 0x04000000;
-  console().memory().write16(kFrame, 0x1234);
   EXPECT_EQ(call(kFrame, 512, 1), 0);
   EXPECT_EQ(core().overlayFlag, 1);
   const velmora::DrawTarget& frame = core().overlayFrame;
@@ -272,28 +271,11 @@ TEST_F(DisplayHook, FlipsRecordsAndPassesEverythingOn) {
   EXPECT_EQ(console().display().frameBuffer().pixelFormat, 1);
   EXPECT_EQ(console().display().lastFirstArgument(), 0x77u);
   EXPECT_EQ(console().display().lastSync(), 1);
-  EXPECT_EQ(velmora::menuState().ui.eraseColor, 0x1234);
 
   call(kFrame + 0x100000, 768, 3);
   EXPECT_EQ(core().overlayFlag, 0) << "two calls: back where it was";
   EXPECT_EQ(core().overlayFrame.topAddr, kFrame + 0x100000u);
   EXPECT_EQ(core().overlayFrame.bufferWidth, 768);
-}
-
-TEST_F(DisplayHook, EraseColorTakenOnceFromAFirstPixelThatIsNotZero) {
-  constexpr ConsoleAddress kFrame = 0x04000000;
-  console().memory().write16(kFrame, 0);
-  call(kFrame);  // flag 1, pixel 0: nothing taken
-  EXPECT_EQ(velmora::menuState().ui.eraseColor, 0);
-  console().memory().write16(kFrame, 0x4321);
-  call(kFrame);  // flag 0: not looked at
-  EXPECT_EQ(velmora::menuState().ui.eraseColor, 0);
-  call(kFrame);  // flag 1
-  EXPECT_EQ(velmora::menuState().ui.eraseColor, 0x4321);
-  console().memory().write16(kFrame, 0x9999);
-  call(kFrame);
-  call(kFrame);
-  EXPECT_EQ(velmora::menuState().ui.eraseColor, 0x4321);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(MenuScenario, QuickSaveAndQuickLoadOfTheGlobalSet) {
   watchSuspends();
   // Nothing saved yet: the load is refused by the menu itself.
   tap(kButtonLTrigger | kButtonSelect | kButtonUp);
-  console().runFor(200'000);
+  console().runFor(1'300'000);  // the warning's second
   EXPECT_EQ(console().power().suspendCount(), 0u);
 
   tap(kButtonRTrigger | kButtonSelect | kButtonUp);

@@ -16,17 +16,16 @@ namespace {
 
 constexpr u32 kOpenMenu = platform::kButtonLTrigger | platform::kButtonRTrigger;
 constexpr u32 kConfirm = platform::kButtonCross;
-// Rows below the "Wait a moment" notice, which is erased to EraseColor.
-constexpr u32 kFirstRowBelowNotice = 24;
 constexpr u32 kBmpBytes = 391734;
 constexpr u32 kBmpHeaderBytes = 54;
 
 class PixelFormats : public Scenario, public ::testing::WithParamInterface<s32> {
  protected:
   u32 bytesPerPixel() const { return GetParam() == 3 ? 4 : 2; }
-  bool sameBelowNotice(const std::vector<u8>& a, const std::vector<u8>& b) const {
+  // The visible pixels of two frames (rows 512 apart) are the same.
+  bool sameFrame(const std::vector<u8>& a, const std::vector<u8>& b) const {
     const u32 row = 512 * bytesPerPixel();
-    for (u32 y = kFirstRowBelowNotice; y < 272; ++y) {
+    for (u32 y = 0; y < 272; ++y) {
       if (std::memcmp(&a[y * row], &b[y * row], 480 * bytesPerPixel()) != 0) return false;
     }
     return true;
@@ -46,11 +45,11 @@ TEST_P(PixelFormats, SaveFromTheMenu) {
 
   tap(kOpenMenu, 4, 4);
   ASSERT_EQ(core().menuRequest, 1);
-  EXPECT_FALSE(sameBelowNotice(shownFrame(), picture)) << "the menu is drawn over the game";
+  EXPECT_FALSE(sameFrame(shownFrame(), picture)) << "the menu is drawn over the game";
   tap(kConfirm);
   tap(kConfirm);
   ASSERT_TRUE(console().runUntil([&] { return snapshotTaken; }, 3'000'000));
-  EXPECT_TRUE(sameBelowNotice(shownFrame(), picture)) << "the game's image is put back";
+  EXPECT_TRUE(sameFrame(shownFrame(), picture)) << "the game's image is put back, the notice's area too";
 
   settle();  // the picture takes the slot's name together with the state
   const std::vector<u8> bmp = readFile(shotPath('u'));

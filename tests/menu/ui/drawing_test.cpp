@@ -167,7 +167,6 @@ TEST_F(Drawing, ShapesReachingOffTheScreenAreCutAtItsEdges) {
 
 TEST_F(Drawing, EraseFillsBetweenCornersGivenInAnyOrder) {
   useFormat(1);
-  menuState().ui.eraseColor = 0x1234;
   const struct {
     s32 x0, y0, x1, y1;
   } corners[] = {{10, 20, 2, 4}, {2, 4, 10, 20}, {2, 20, 10, 4}, {10, 4, 2, 20}};
@@ -177,7 +176,7 @@ TEST_F(Drawing, EraseFillsBetweenCornersGivenInAnyOrder) {
     for (s32 y = 0; y < 24; ++y) {
       for (s32 x = 0; x < 14; ++x) {
         const bool inside = x >= 2 && x < 10 && y >= 4 && y < 20;  // 8 x 16 from (2, 4)
-        ASSERT_EQ(pixel(x, y), inside ? 0x1234u : kSentinel16) << x << "," << y;
+        ASSERT_EQ(pixel(x, y), inside ? 0u : kSentinel16) << x << "," << y;
       }
     }
   }
@@ -187,30 +186,19 @@ TEST_F(Drawing, EraseFillsBetweenCornersGivenInAnyOrder) {
   EXPECT_EQ(frameBytes(), before);
 }
 
-TEST_F(Drawing, EraseIn8888CoversTheWholeRectangleWithTheColourInBothHalves) {
-  useFormat(3);
-  menuState().ui.eraseColor = 0x8040;
-  fillFrame(kSentinel32);
-  fillEraseRect(0, 0, 20, 3);
-  for (s32 y = 0; y < 4; ++y) {
-    for (s32 x = 0; x < 22; ++x) {
-      ASSERT_EQ(pixel(x, y), x < 20 && y < 3 ? 0x80408040u : kSentinel32) << x << "," << y;
+// Black in every format, whole pixels: in 8888 the rectangle's full width.
+TEST_F(Drawing, EraseMakesEveryPixelOfTheRectangleBlackInEveryFormat) {
+  for (s32 f : kAllFormats) {
+    useFormat(f);
+    const u32 sentinel = f == 3 ? kSentinel32 : kSentinel16;
+    fillFrame(sentinel);
+    fillEraseRect(0, 0, 20, 3);
+    for (s32 y = 0; y < 4; ++y) {
+      for (s32 x = 0; x < 22; ++x) {
+        ASSERT_EQ(pixel(x, y), x < 20 && y < 3 ? 0u : sentinel) << f << ": " << x << "," << y;
+      }
     }
   }
-  // What the display hook would take again from such a frame: its first word.
-  EXPECT_EQ(*platform::toPointer<u16>(platform::kVideoMemory), 0x8040);
-}
-
-TEST_F(Drawing, EraseNoticeRemovesTheBoxOfThatManyCharacters) {
-  useFormat(0);
-  menuState().ui.eraseColor = 0x0F0F;
-  fillFrame(kSentinel16);
-  eraseNotice(5, 7, 13);
-  EXPECT_EQ(pixel(5, 7), 0x0F0Fu);
-  EXPECT_EQ(pixel(5 + 103, 7 + 23), 0x0F0Fu);
-  EXPECT_EQ(pixel(5 + 104, 7), kSentinel16);
-  EXPECT_EQ(pixel(5, 7 + 24), kSentinel16);
-  EXPECT_EQ(pixel(4, 7), kSentinel16);
 }
 
 class ScreenBackup : public UiTest {};
@@ -256,7 +244,6 @@ TEST_F(ScreenBackup, RestoreCopiesBackExactlyTheCapturedRectangle) {
 
 TEST_F(ScreenBackup, WithoutMemoryTheImageStaysEmptyAndRestoreErasesItsArea) {
   useFormat(1);
-  menuState().ui.eraseColor = 0x4321;
   fillFrame(kSentinel16);
   shotBlocks().available = false;
   ImageBuffer image{};
@@ -265,8 +252,8 @@ TEST_F(ScreenBackup, WithoutMemoryTheImageStaysEmptyAndRestoreErasesItsArea) {
   EXPECT_EQ(image.byteSize, 0u);
   EXPECT_EQ(image.blockId, -1);
   restoreImage(image, 0, 0);
-  EXPECT_EQ(pixel(0, 0), 0x4321u);
-  EXPECT_EQ(pixel(241, 213), 0x4321u);
+  EXPECT_EQ(pixel(0, 0), 0u);
+  EXPECT_EQ(pixel(241, 213), 0u);
   EXPECT_EQ(pixel(242, 0), kSentinel16);
   EXPECT_EQ(pixel(0, 214), kSentinel16);
   releaseImage(image);  // empty: nothing to give back
@@ -295,9 +282,8 @@ TEST_F(ScreenBackup, RestoreInAWiderFormatThanCapturedErasesInstead) {
   ImageBuffer image{};
   ASSERT_EQ(captureImage(image, 0, 0, 16, 16), 0);  // 2 bytes a pixel
   useFormat(3);
-  menuState().ui.eraseColor = 0x0102;
   restoreImage(image, 0, 0);  // would need 4 bytes a pixel: never read past the block
-  EXPECT_EQ(pixel(15, 15), 0x01020102u);
+  EXPECT_EQ(pixel(15, 15), 0u);
 }
 
 }  // namespace

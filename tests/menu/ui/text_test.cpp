@@ -6,6 +6,7 @@
 #include "menu/ui/drawing.h"
 #include "menu/ui/font_table.h"
 #include "menu/ui/menu_color.h"
+#include "menu/ui/notice_backup.h"
 #include "menu/ui/text.h"
 #include "menu/ui/text_boxes.h"
 #include "tests/menu/ui/ui_fixture.h"
@@ -221,8 +222,49 @@ TEST_F(TextBoxes, NoticeIsABoxEightPixelsACharacterWideAndEraseNoticeRemovesIt) 
   drawBox(0, 0, 104, 24, 0x402000, 0xFFFFFF);
   drawText(8, 8, 0xFFFFFF, 0x402000, "WAIT A MOMENT");
   EXPECT_EQ(frameBytes(), box);
-  menuState().ui.eraseColor = kClear;
   eraseNotice(0, 0, 13);
+  EXPECT_EQ(frameBytes(), before);
+}
+
+// The picture under a notice comes back whole in every format; rows the game
+// drew over meanwhile stay the game's; the picture goes back to the buffer
+// the notice was drawn on even when the menu draws elsewhere by then.
+TEST_F(TextBoxes, EraseNoticePutsBackThePictureUnderItInEveryFormat) {
+  for (s32 f : kAllFormats) {
+    SCOPED_TRACE(f);
+    useFormat(f);
+    fillPattern();
+    const auto before = frameBytes();
+    const s32 length = showNotice(16, 30, "SAVING STATE...");
+    EXPECT_NE(frameBytes(), before);
+    useFormat(f, kBufferWidth / 2);  // another target meanwhile
+    eraseNotice(16, 30, length);
+    EXPECT_EQ(frameBytes(), before);
+
+    useFormat(f);
+    showWarning(16, 30, "STATE NOT FOUND!");
+    for (s32 x = 0; x < kBufferWidth; ++x) setPixel(x, 40, 0x1357);  // the game draws row 40
+    const auto drawnOver = frameBytes();
+    eraseNotice(16, 30, 16);
+    for (s32 y = 30; y < 54; ++y) {
+      for (s32 x = 16; x < 16 + 16 * 8; ++x) {
+        const usize at = static_cast<usize>(y * kBufferWidth + x) * bytes();
+        const auto& expected = y == 40 ? drawnOver : before;
+        ASSERT_EQ(std::memcmp(&frameBytes()[at], &expected[at], bytes()), 0) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(TextBoxes, ANoticeIsCutToWhatCanBeKeptAndErasingAnotherPlaceDoesNothing) {
+  fillPattern();
+  const auto before = frameBytes();
+  const std::string longText(kNoticeMaxChars + 8, 'A');
+  EXPECT_EQ(showNotice(0, 0, longText.c_str()), kNoticeMaxChars);
+  const auto shown = frameBytes();
+  eraseNotice(8, 0, kNoticeMaxChars);
+  EXPECT_EQ(frameBytes(), shown) << "no notice there";
+  eraseNotice(0, 0, kNoticeMaxChars);
   EXPECT_EQ(frameBytes(), before);
 }
 

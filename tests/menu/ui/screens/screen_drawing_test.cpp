@@ -201,7 +201,6 @@ namespace {
 TEST_F(ScreensTest, WithoutImageMemoryTheMenuStillRunsAndClosingErasesItsArea) {
   putSlot(kGameId, 'u', "first", 0x0000F8);
   useFormat(0);
-  velmora::menuState().ui.eraseColor = 0x1234;
   console.partitions().exhaust(model::kPartitionExtra);
   console.partitions().exhaust(model::kPartitionKernel);
   console.partitions().lockVolatileForGame();
@@ -217,13 +216,13 @@ TEST_F(ScreensTest, WithoutImageMemoryTheMenuStillRunsAndClosingErasesItsArea) {
   ASSERT_TRUE(playToEnd());
   EXPECT_EQ(result.slot, 'u');
 
-  // Both areas hold the erase colour; everything beside them is the game's.
+  // Both areas are black; everything beside them is the game's.
   for (s32 y = 0; y < kHeight; ++y) {
     for (s32 x = 0; x < kBufferWidth; ++x) {
       const bool menuArea = x < 242;
       const usize at = static_cast<usize>(y * kBufferWidth + x) * 2;
       const u32 was = before[at] | (before[at + 1] << 8);
-      ASSERT_EQ(pixel(x, y), menuArea ? 0x1234u : was) << x << "," << y;
+      ASSERT_EQ(pixel(x, y), menuArea ? 0u : was) << x << "," << y;
     }
   }
 }
