@@ -16,6 +16,9 @@
 // after the wake-up, "load" the file's read before the suspend.
 #include <cstdio>
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -45,6 +48,9 @@ constexpr u8 kClobber = 0x5a;
 constexpr double kSnapshotGoal = 0.6;
 constexpr double kRestoreGoal = 0.5;
 constexpr double kSizeGoal = 1.01;
+// Measuring processes at once: at most half the machine's cores, and no
+// more than this on a large machine shared with others.
+constexpr long kMostRunsAtOnce = 6;
 
 struct Codec {
   const char* name;
@@ -182,6 +188,49 @@ std::vector<Input> inputs(const std::string& wanted) {
   return out;
 }
 
+// Every (input, codec) run in a process of its own, a few at a time: each
+// has its own console and emulator, and the memory observer makes a run
+// slow. Children write their Result to a pipe.
+void runAll(const std::vector<Input>& all, const Codec (&codecs)[2], bool caches, std::vector<Result>& results) {
+  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  const std::size_t parallel = static_cast<std::size_t>(std::clamp(cores / 2, 1L, kMostRunsAtOnce));
+  struct Running {
+    pid_t pid;
+    int pipe;
+    std::size_t slot;
+  };
+  std::vector<Running> running;
+  auto finishOne = [&] {
+    int status = 0;
+    const pid_t pid = wait(&status);
+    auto it = std::find_if(running.begin(), running.end(), [&](const Running& r) { return r.pid == pid; });
+    if (it == running.end()) failWith("lost a measuring process");
+    Result r;
+    const bool whole = read(it->pipe, &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+    close(it->pipe);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !whole) std::exit(1);  // the child said why
+    results[it->slot] = r;
+    running.erase(it);
+  };
+  std::fflush(stdout);
+  for (std::size_t slot = 0; slot < results.size(); ++slot) {
+    if (running.size() == parallel) finishOne();
+    int ends[2];
+    if (pipe(ends) != 0) failWith("cannot make a pipe");
+    const pid_t pid = fork();
+    if (pid < 0) failWith("cannot start a measuring process");
+    if (pid == 0) {
+      close(ends[0]);
+      const Result r = measure(all[slot / 2], codecs[slot % 2], caches);
+      const bool whole = write(ends[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+      _exit(whole ? 0 : 1);
+    }
+    close(ends[1]);
+    running.push_back({pid, ends[0], slot});
+  }
+  while (!running.empty()) finishOne();
+}
+
 double perByte(u64 instructions) { return static_cast<double>(instructions) / kCapturedBytes; }
 
 void printRow(const char* input, const char* codec, const Result& r, bool caches) {
@@ -237,9 +286,19 @@ int main(int argc, char** argv) {
   std::printf("|---|---|---|---|---|%s\n", caches ? "---|---|---|---|" : "");
   std::string ratios;
   bool met = true;
-  for (Input& input : all) {
-    const Result ours = measure(input, codecs[0], caches, profile);
-    const Result usual = measure(input, codecs[1], caches);
+  std::vector<Result> results(all.size() * 2);
+  if (profile) {
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      results[2 * i] = measure(all[i], codecs[0], caches, true);
+      results[2 * i + 1] = measure(all[i], codecs[1], caches);
+    }
+  } else {
+    runAll(all, codecs, caches, results);
+  }
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const Input& input = all[i];
+    const Result& ours = results[2 * i];
+    const Result& usual = results[2 * i + 1];
     printRow(input.name.c_str(), "ours", ours, caches);
     printRow("", "usual", usual, caches);
     std::fflush(stdout);

@@ -57,10 +57,9 @@ inline constexpr u32 kLevel2FarEscape = kMaxLevel1Distance - 1;
 inline constexpr u32 kLevel2FarBase = kMaxLevel1Distance;
 inline constexpr u32 kMaxLevel2Distance = kLevel2FarBase + 0xffff;
 
-// The compressor's hash table: 8192 positions of 32 bits (32 KiB, on the
-// caller's stack). The suspend routines' stack is sized for it.
-inline constexpr u32 kHashBits = 13;
-inline constexpr u32 kHashEntries = 1u << kHashBits;
+// The compressor's working memory: a table of 4096 source positions on the
+// caller's stack, 16 KiB on the console (32 KiB on a 64-bit host).
+
 // Largest source the compressor takes: keeps the worst-case bound in an int.
 inline constexpr int kMaxSourceLength = 0x40000000;
 

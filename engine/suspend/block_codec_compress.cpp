@@ -27,17 +27,11 @@ constexpr u32 kProbeBytes = 4;
 // The table: 4096 positions, 16 KiB on the console where a position is an
 // address. Twice that (FastLZ's 8192) would be twice the data cache, and
 // nearly every probe would miss it.
-#ifndef XB
-#define XB 12
-#endif
-#ifndef XS
-#define XS 5
-#endif
-constexpr u32 kTableBits = XB;
+constexpr u32 kTableBits = 12;
 constexpr u32 kTableEntries = 1u << kTableBits;
 // The step grows by a byte after each 2^5 probes in a row that find nothing;
 // a match resets it.
-constexpr u32 kSkipShift = XS;
+constexpr u32 kSkipShift = 5;
 // Instruction sizes of a match: control and distance, plus the length byte of
 // a long one.
 constexpr u32 kShortMatchBytes = 2;
@@ -52,10 +46,7 @@ constexpr u32 kCopyOvershoot = 8;
 // Three shifts and two xors: every bit of the 4 bytes reaches the 12 index
 // bits, and gcc makes no multiply (which MIPS II would pay for in shift-adds).
 inline u32 hashOf(u32 sequence) {
-#ifndef XH
-#define XH (sequence ^ (sequence >> 12) ^ (sequence >> 20))
-#endif
-  return (XH) & (kTableEntries - 1);
+  return (sequence ^ (sequence >> 12) ^ (sequence >> 20)) & (kTableEntries - 1);
 }
 
 // Bytes of a run of `count` literals: one control byte per 32.

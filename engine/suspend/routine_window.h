@@ -22,7 +22,7 @@
 #define ROUTINE_WINDOW_END 0x040ec000
 
 /* The routines' stack grows down from here, below the window; the
- * compressor's 32 KiB hash table lives on it. */
+ * compressor's 16 KiB table lives on it. */
 #define ROUTINE_STACK_TOP 0x040d0000
 
 /* The snapshot area: the state image's header is at its start. */

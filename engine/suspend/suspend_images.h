@@ -15,7 +15,7 @@ namespace ambervale::suspend {
 inline constexpr ConsoleAddress kRoutineWindow = ROUTINE_WINDOW;
 inline constexpr u32 kRoutineWindowSize = ROUTINE_WINDOW_SIZE;
 static_assert(kRoutineWindow + kRoutineWindowSize == ROUTINE_WINDOW_END);
-// The routines' stack grows down from here (the compressor's 32 KiB hash
+// The routines' stack grows down from here (the compressor's 16 KiB
 // table included), clear of the window.
 inline constexpr ConsoleAddress kRoutineStackTop = ROUTINE_STACK_TOP;
 static_assert(kRoutineStackTop <= kRoutineWindow);
