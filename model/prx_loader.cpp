@@ -69,10 +69,14 @@ class FileReader {
 // ---- SysclibForKernel and StdioForKernel for emulated code ----------------
 
 void* sysclibMemcpy(void* destination, const void* source, u32 count) {
+  ++hostCopies().calls;
+  hostCopies().bytes += count;
   if (count != 0) std::memmove(destination, source, count);
   return destination;
 }
 void* sysclibMemset(void* destination, s32 value, u32 count) {
+  ++hostCopies().calls;
+  hostCopies().bytes += count;
   if (count != 0) std::memset(destination, value, count);
   return destination;
 }
@@ -561,6 +565,11 @@ ModuleDescription placePrx(Console& console, const std::vector<u8>& bytes) {
 
 SceUID loadPrx(Console& console, const std::vector<u8>& file) {
   return console.modules().create(placePrx(console, file));
+}
+
+HostCopies& hostCopies() {
+  static HostCopies copies;
+  return copies;
 }
 
 }  // namespace model

@@ -26,4 +26,13 @@ ModuleDescription placePrx(Console& console, const std::vector<u8>& file);
 // placePrx, then the registry's create(): the module id.
 SceUID loadPrx(Console& console, const std::vector<u8>& file);
 
+// The memcpy and memset calls of loaded modules that the host served (work
+// the console's CPU does and the emulated CPU's count does not see), for
+// benchmarks; kept for the whole process.
+struct HostCopies {
+  u64 calls = 0;
+  u64 bytes = 0;
+};
+HostCopies& hostCopies();
+
 }  // namespace model
