@@ -71,7 +71,8 @@ inline bool parseJournal(const char* text, u32 length, Journal& journal) {
   for (char* name : names) {
     u32 n = 0;
     while (at < length && text[at] != ' ') {
-      if (n + 1 >= kSlotNameBytes) return false;
+      // Every byte must stand in a name: a zero would end it early.
+      if (n + 1 >= kSlotNameBytes || !isSlotNameCharacter(text[at])) return false;
       name[n++] = text[at++];
     }
     name[n] = 0;

@@ -2,6 +2,9 @@
 // reliability tests rely on.
 #include <algorithm>
 #include <functional>
+#include <string>
+
+#include <unistd.h>
 
 #include "io_fixture.h"
 #include "model/kernel_errors.h"
@@ -182,7 +185,8 @@ TEST_F(Faults, CallsAreRecordedWithTheirPathsSizesAndResults) {
 // A power cut lets the first N calls through and refuses every later one with
 // no effect; a console booted again on the same stick finds what they left.
 TEST(PowerCut, StopsEveryCallAfterTheNthAndTheStickKeepsWhatWasDone) {
-  const fs::path stick = fs::path(::testing::TempDir()) / "power_cut_stick";
+  // One per process: the same test may run in another build at the same time.
+  const fs::path stick = fs::path(::testing::TempDir()) / ("power_cut_stick_" + std::to_string(::getpid()));
   fs::remove_all(stick);
   fs::create_directories(stick / "S");
   model::ConsoleConfig config = sampleConfig();

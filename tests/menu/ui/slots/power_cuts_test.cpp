@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/engine_state.h"
 #include "engine/folder_recovery.h"
 #include "engine/state_files.h"
@@ -74,7 +76,8 @@ class PowerCuts : public ::testing::Test {
   void SetUp() override {
     std::string label = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     for (char& c : label) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    stick_ = fs::path(::testing::TempDir()) / ("power_cuts_" + label);
+    // One per process: the same test may run in another build at the same time.
+    stick_ = fs::path(::testing::TempDir()) / ("power_cuts_" + label + "_" + std::to_string(::getpid()));
     fs::remove_all(stick_);
   }
   void TearDown() override {
@@ -338,6 +341,23 @@ TEST_F(PowerCuts, ASavesRecoveryCutShortIsTakenUpByTheNext) {
   const u32 pairs = everyCutPointOfOperationAndRecovery({{'u', before}}, [] { saveSlotU(true); },
                                                          [&] { expectOldOrNew(slot('u'), before, true); });
   RecordProperty("cut_pairs", static_cast<int>(pairs));
+}
+
+// An image the engine could not read back whole (longer than one load reads)
+// is never written: the save is reported as failed and the slot is left as
+// it was, its new picture gone.
+TEST_F(PowerCuts, AnImageOverTheLimitIsNotWrittenAndIsReported) {
+  const SlotFiles before{kOldState, kOldPicture};
+  freshStick({{'u', before}});
+  writeHost(name('u', "bmn"), "the new picture");
+  putFakeImage('N');
+  auto* header = platform::toPointer<ambervale::StateImage>(ambervale::kSnapshotArea);
+  header->block2Length = ambervale::kStateFileReadLimit - header->block2Offset + 1;
+  ambervale::EngineState& engine = ambervale::engineState();
+  std::snprintf(engine.statePath, sizeof engine.statePath, "%s/ABCD12345_u.bin", kStateDir);
+  EXPECT_EQ(ambervale::writeImageToStateFile(), ambervale::kOutcomeWriteFailed);
+  EXPECT_EQ(slot('u'), before);
+  expectNoLeftovers();
 }
 
 // ---- Exchange ------------------------------------------------------------

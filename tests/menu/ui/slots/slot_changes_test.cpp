@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "engine/state_outcome.h"
+#include "menu/core/menu_state.h"
 #include "menu/shots/thumbnail.h"
 #include "menu/ui/drawing.h"
 #include "menu/ui/slot_files.h"
 #include "menu/ui/slot_state.h"
 #include "model/io.h"
 #include "model/partitions.h"
+#include "platform/address.h"
 #include "tests/menu/ui/slots/slots_fixture.h"
 
 namespace slots_test {
@@ -182,6 +185,31 @@ TEST_F(SlotChanges, DeleteWithoutAScreenshotRemovesTheStateFile) {
   deleteSlot(0);
   EXPECT_EQ(state(7), kMissing);
   EXPECT_EQ(shot(7), kMissing);
+}
+
+int outcomePending() { return ambervale::kOutcomePending; }
+
+// While the engine has a save or load under way its files are on their way:
+// the menu neither exchanges nor deletes slots, nor takes anything for a
+// leftover.
+TEST_F(SlotChanges, NothingMovesWhileTheEngineHasARequestUnderWay) {
+  fill(0, "one");
+  fill(1, "two");
+  write("ABCD12345_u.bmn", "the picture of the save under way");
+  write("ABCD12345_u.new", "the state being written");
+  menuState().core.binding.lastResult = platform::codeAddressOf<&outcomePending>();
+  console.io().clearCalls();
+  slots().slotCursor = 1;
+  swapSlots(0, 0);
+  deleteSlot(0);
+  recoverSlotFiles(0);
+  EXPECT_EQ(console.io().callCount(model::IoCall::Rename) + console.io().callCount(model::IoCall::Remove), 0u);
+  EXPECT_EQ(state(0), "state one");
+  EXPECT_EQ(state(1), "state two");
+  EXPECT_EQ(read("ABCD12345_u.bmn"), "the picture of the save under way");
+  EXPECT_EQ(read("ABCD12345_u.new"), "the state being written");
+  menuState().core.binding.lastResult = 0;
+  for (u32 slot : {0u, 1u}) releaseImage(thumbnail(slot));
 }
 
 TEST_F(SlotChanges, IgnoreACursorOutsideTheNineSlots) {
