@@ -49,38 +49,31 @@ Kind kindOf(s32 level) {
   return Kind::kNone;
 }
 
-// The scratch: one slot of arrays of `width` words per row in reach (rows
-// y - reach ... y + reach, slot r % rows), and for the binomials one slot of
-// zeros standing for the rows outside the image.
-struct Layout {
-  u32 rows;
-  u32 arrays;
-  bool zeroSlot;
-};
-Layout layoutOf(Kind kind) {
+// The scratch is a set of arrays of `width` words, each with two words of
+// zeros before and after it, so that the loops reach two columns past either
+// edge without a test. A row within reach has a slot of arrays (slot r % rows).
+constexpr u32 kPad = 2;
+u32 arrayStride(u32 width) { return width + 2 * kPad; }
+u32* arrayAt(u32* scratch, u32 width, u32 index) { return scratch + index * arrayStride(width) + kPad; }
+
+// narrow: 3 slots of horizontal sums, and zeros for the rows outside.
+constexpr u32 kNarrowArrays = 4;
+// wide: 5 slots of spread pixels and pairs of sums (sum / 16, sum % 16; two
+// arrays' room), and zero pairs for the rows outside.
+constexpr u32 kWideSlotArrays = 3;
+constexpr u32 kWideZeros = 5 * kWideSlotArrays;
+constexpr u32 kWideArrays = kWideZeros + 2;
+// halving: 5 slots of (spread pixels, 2 R).
+constexpr u32 kHalvingArrays = 10;
+
+u32 arraysOf(Kind kind) {
   switch (kind) {
-    case Kind::kNarrow: return {3, 1, true};   // horizontal sums
-    case Kind::kWide: return {5, 2, true};     // sums / 16, sums % 16
-    case Kind::kHalving: return {5, 2, false};  // spread pixels, 2 R
-    default: return {0, 0, false};
+    case Kind::kNarrow: return kNarrowArrays;
+    case Kind::kWide: return kWideArrays;
+    case Kind::kHalving: return kHalvingArrays;
+    default: return 0;
   }
 }
-
-class Slots {
- public:
-  Slots(u32* scratch, u32 width, Layout layout) : scratch_(scratch), width_(width), layout_(layout) {}
-  u32* array(u32 row, u32 which) const {
-    return scratch_ + (static_cast<usize>(row % layout_.rows) * layout_.arrays + which) * width_;
-  }
-  u32* zeros(u32 which) const {
-    return scratch_ + (static_cast<usize>(layout_.rows) * layout_.arrays + which) * width_;
-  }
-
- private:
-  u32* scratch_;
-  u32 width_;
-  Layout layout_;
-};
 
 // ---- 1-2-1 ------------------------------------------------------------------
 
@@ -97,13 +90,15 @@ void sums121(const u16* row, u32 width, u32* out) {
   out[width - 1] = left + (centre << 1);
 }
 
-void narrowRow(u16* pixels, u32 width, u32 height, u32 y, const Slots& slots) {
-  if (y + 1 < height) sums121(pixels + static_cast<usize>(y + 1) * width, width, slots.array(y + 1, 0));
-  const u32* above = y > 0 ? slots.array(y - 1, 0) : slots.zeros(0);
-  const u32* below = y + 1 < height ? slots.array(y + 1, 0) : slots.zeros(0);
+void narrowRow(u16* pixels, u32 width, u32 height, u32 y, u32* scratch) {
+  auto slot = [&](u32 r) { return arrayAt(scratch, width, r % 3); };
+  if (y + 1 < height) sums121(pixels + static_cast<usize>(y + 1) * width, width, slot(y + 1));
+  const u32* zeros = arrayAt(scratch, width, 3);
+  const u32* above = y > 0 ? slot(y - 1) : zeros;
+  const u32* below = y + 1 < height ? slot(y + 1) : zeros;
   // The sums of this row once blurred, for the row below: written one pixel
   // behind, over this row's own sampled sums, which nothing reads any more.
-  u32* blurred = slots.array(y, 0);
+  u32* blurred = slot(y);
   u16* row = pixels + static_cast<usize>(y) * width;
   u32 left = 0;      // blurred, x - 1
   u32 leftNew = 0;   // blurred, x - 2, for the blurred sums
@@ -125,18 +120,23 @@ void narrowRow(u16* pixels, u32 width, u32 height, u32 y, const Slots& slots) {
 
 u32 sum14641(u32 a, u32 b, u32 c, u32 d, u32 e) { return a + e + ((b + d) << 2) + (c << 2) + (c << 1); }
 
-void store14641(u32 sum, u32* q, u32* r, u32 x) {
-  q[x] = (sum >> 4) & kFive;
-  r[x] = sum & kFour;
+// A row's sums are kept in pairs, sum / 16 then sum % 16, one pair a column.
+void storePair(u32* pairs, u32 x, u32 sum) {
+  pairs[2 * x] = (sum >> 4) & kFive;
+  pairs[2 * x + 1] = sum & kFour;
 }
 
-void sums14641(const u16* row, u32 width, u32* q, u32* r) {
-  u32 a = 0, b = 0;
-  u32 c = spread(row[0]);
-  u32 d = width > 1 ? spread(row[1]) : 0;
+// The pairs of slot k take two arrays' room; they start two words in, so
+// that the pairs of columns -2 and -1 (written and never read) stay in it.
+u32* pairsAt(u32* scratch, u32 width, u32 index) { return arrayAt(scratch, width, index) + kPad; }
+
+// A sampled row entering the reach: its spread pixels and their sums.
+void enterWide(const u16* row, u32 width, u32* spreadOut, u32* pairs) {
+  for (u32 x = 0; x < width; ++x) spreadOut[x] = spread(row[x]);
+  u32 a = 0, b = 0, c = spreadOut[0], d = spreadOut[1];
   for (u32 x = 0; x < width; ++x) {
-    const u32 e = x + 2 < width ? spread(row[x + 2]) : 0;
-    store14641(sum14641(a, b, c, d, e), q, r, x);
+    const u32 e = spreadOut[x + 2];
+    storePair(pairs, x, sum14641(a, b, c, d, e));
     a = b;
     b = c;
     c = d;
@@ -144,37 +144,40 @@ void sums14641(const u16* row, u32 width, u32* q, u32* r) {
   }
 }
 
-void wideRow(u16* pixels, u32 width, u32 height, u32 y, const Slots& slots) {
+void wideRow(u16* pixels, u32 width, u32 height, u32 y, u32* scratch) {
+  auto spreadOf = [&](u32 r) { return arrayAt(scratch, width, (r % 5) * kWideSlotArrays); };
+  auto pairsOf = [&](u32 r) { return pairsAt(scratch, width, (r % 5) * kWideSlotArrays + 1); };
   auto enter = [&](u32 r) {
-    if (r < height) sums14641(pixels + static_cast<usize>(r) * width, width, slots.array(r, 0), slots.array(r, 1));
+    if (r < height) enterWide(pixels + static_cast<usize>(r) * width, width, spreadOf(r), pairsOf(r));
   };
-  if (y == 0) enter(1);
+  if (y == 0) {
+    enter(0);
+    enter(1);
+  }
   enter(y + 2);
-  const u32* q2u = y >= 2 ? slots.array(y - 2, 0) : slots.zeros(0);
-  const u32* r2u = y >= 2 ? slots.array(y - 2, 1) : slots.zeros(1);
-  const u32* q1u = y >= 1 ? slots.array(y - 1, 0) : slots.zeros(0);
-  const u32* r1u = y >= 1 ? slots.array(y - 1, 1) : slots.zeros(1);
-  const u32* q1d = y + 1 < height ? slots.array(y + 1, 0) : slots.zeros(0);
-  const u32* r1d = y + 1 < height ? slots.array(y + 1, 1) : slots.zeros(1);
-  const u32* q2d = y + 2 < height ? slots.array(y + 2, 0) : slots.zeros(0);
-  const u32* r2d = y + 2 < height ? slots.array(y + 2, 1) : slots.zeros(1);
-  u32* blurredQ = slots.array(y, 0);
-  u32* blurredR = slots.array(y, 1);
+  const u32* zeros = pairsAt(scratch, width, kWideZeros);
+  const u32* above2 = y >= 2 ? pairsOf(y - 2) : zeros;
+  const u32* above1 = y >= 1 ? pairsOf(y - 1) : zeros;
+  const u32* below1 = y + 1 < height ? pairsOf(y + 1) : zeros;
+  const u32* below2 = y + 2 < height ? pairsOf(y + 2) : zeros;
+  const u32* sampled = spreadOf(y);
+  // This row's sums once blurred, for the rows below, two columns behind.
+  u32* blurred = pairsOf(y) - 4;
   u16* row = pixels + static_cast<usize>(y) * width;
-  // Blurred x - 4 ... x - 1, sampled x ... x + 2.
+  // Blurred x - 4 ... x - 1, sampled x and x + 1.
   u32 n4 = 0, n3 = 0, n2 = 0, n1 = 0;
-  u32 c = spread(row[0]);
-  u32 d = width > 1 ? spread(row[1]) : 0;
+  u32 c = sampled[0], d = sampled[1];
   for (u32 x = 0; x < width; ++x) {
-    const u32 e = x + 2 < width ? spread(row[x + 2]) : 0;
+    const u32 e = sampled[x + 2];
     const u32 centre = sum14641(n2, n1, c, d, e);
     const u32 q0 = (centre >> 4) & kFive;
     const u32 r0 = centre & kFour;
-    const u32 q = q2u[x] + q2d[x] + ((q1u[x] + q1d[x]) << 2) + (q0 << 2) + (q0 << 1);
-    const u32 r = r2u[x] + r2d[x] + ((r1u[x] + r1d[x]) << 2) + (r0 << 2) + (r0 << 1);
+    const u32 at = 2 * x;
+    const u32 q = above2[at] + below2[at] + ((above1[at] + below1[at]) << 2) + (q0 << 2) + (q0 << 1);
+    const u32 r = above2[at + 1] + below2[at + 1] + ((above1[at + 1] + below1[at + 1]) << 2) + (r0 << 2) + (r0 << 1);
     const u32 v = ((q + ((r >> 4) & kFour)) >> 4) & kFive;
     row[x] = gather(v);
-    if (x >= 2) store14641(sum14641(n4, n3, n2, n1, v), blurredQ, blurredR, x - 2);
+    storePair(blurred, x, sum14641(n4, n3, n2, n1, v));
     n4 = n3;
     n3 = n2;
     n2 = n1;
@@ -182,105 +185,137 @@ void wideRow(u16* pixels, u32 width, u32 height, u32 y, const Slots& slots) {
     c = d;
     d = e;
   }
-  // The last two blurred sums, and those of a row narrower than the window.
-  for (u32 x = width >= 2 ? width - 2 : 0; x < width; ++x) {
-    u32 n[5];
-    for (u32 k = 0; k < 5; ++k) {
-      const u32 at = x + k;  // x - 2 + k, shifted to stay unsigned
-      n[k] = at >= 2 && at - 2 < width ? spread(row[at - 2]) : 0;
-    }
-    store14641(sum14641(n[0], n[1], n[2], n[3], n[4]), blurredQ, blurredR, x);
-  }
+  // The last two columns' blurred sums: their windows end past the edge.
+  storePair(blurred, width, sum14641(n4, n3, n2, n1, 0));
+  storePair(blurred, width + 1, sum14641(n3, n2, n1, 0, 0));
 }
 
 // ---- Halving -------------------------------------------------------------------
 
-// The window's columns of x: first ... last.
-u32 firstColumn(u32 x) { return x >= 2 ? x - 2 : 0; }
-u32 columnCount(u32 x, u32 width) { return (x + 2 < width ? x + 2 : width - 1) - firstColumn(x) + 1; }
+u32 step(u32 v, u32 twiceRow, u32 columns) { return ((v + twiceRow) >> columns) & kFive; }
 
-// 2 R for the column window of x, from the halves of a row: h[k] is the half
-// of column x - 2 + k (0 past the right edge, where the window ends anyway).
-u32 twiceR(u32 x, u32 h0, u32 h1, u32 h2, u32 h3, u32 h4) {
-  if (x >= 2) return (h0 + (h1 << 1) + (h2 << 2) + (h3 << 3) + (h4 << 4)) << 1;
-  if (x == 1) return (h1 + (h2 << 1) + (h3 << 2) + (h4 << 3)) << 1;
-  return (h2 + (h3 << 1) + (h4 << 2)) << 1;
+// The window's columns of x, first ... first + count - 1.
+struct Columns {
+  u32 first, count;
+};
+Columns columnsOf(u32 x, u32 width) {
+  const u32 first = x >= 2 ? x - 2 : 0;
+  const u32 last = x + 2 < width ? x + 2 : width - 1;
+  return {first, last - first + 1};
+}
+
+// 2 R of the window of column x over spread pixels.
+u32 twiceRAt(const u32* spreadRow, u32 x, u32 width) {
+  const Columns columns = columnsOf(x, width);
+  u32 sum = 0;
+  for (u32 j = 0; j < columns.count; ++j) sum += half(spreadRow[columns.first + j]) << j;
+  return sum << 1;
+}
+u32 twiceROfRow(const u16* row, u32 x, u32 width) {
+  const Columns columns = columnsOf(x, width);
+  u32 sum = 0;
+  for (u32 j = 0; j < columns.count; ++j) sum += half(spread(row[columns.first + j])) << j;
+  return sum << 1;
+}
+u32 twiceRFull(u32 h0, u32 h1, u32 h2, u32 h3, u32 h4) {
+  return (h0 + (h1 << 1) + (h2 << 2) + (h3 << 3) + (h4 << 4)) << 1;
 }
 
 // A sampled row entering the reach: its spread pixels and 2 R.
-void enterHalving(const u16* row, u32 width, u32* spreadOut, u32* twiceROut) {
+void enterHalving(const u16* row, u32 width, u32* spreadOut, u32* twiceR) {
   for (u32 x = 0; x < width; ++x) spreadOut[x] = spread(row[x]);
-  u32 h0 = 0, h1 = 0, h2 = half(spreadOut[0]);
-  u32 h3 = width > 1 ? half(spreadOut[1]) : 0;
   for (u32 x = 0; x < width; ++x) {
-    const u32 h4 = x + 2 < width ? half(spreadOut[x + 2]) : 0;
-    twiceROut[x] = twiceR(x, h0, h1, h2, h3, h4);
-    h0 = h1;
-    h1 = h2;
-    h2 = h3;
-    h3 = h4;
+    if (x == 2 && width >= 5) {
+      // The columns whose windows are whole.
+      u32 h0 = half(spreadOut[0]), h1 = half(spreadOut[1]), h2 = half(spreadOut[2]), h3 = half(spreadOut[3]);
+      for (; x + 2 < width; ++x) {
+        const u32 h4 = half(spreadOut[x + 2]);
+        twiceR[x] = twiceRFull(h0, h1, h2, h3, h4);
+        h0 = h1;
+        h1 = h2;
+        h2 = h3;
+        h3 = h4;
+      }
+    }
+    if (x < width) twiceR[x] = twiceRAt(spreadOut, x, width);
   }
 }
 
-u32 step(u32 v, u32 twiceRow, u32 columns) { return ((v + twiceRow) >> columns) & kFive; }
+// The window's rows other than the centre, in order: above, then below.
+struct OtherRows {
+  const u32* rows[4];
+  u32 above, count;
+};
 
-void halvingRow(u16* pixels, u32 width, u32 height, u32 y, const Slots& slots) {
+// Pixel (x, y) by the rule itself: the columns left of x as blurred (in
+// `row`), the rest as sampled (`sampled`).
+u32 halvingPixel(const u16* row, const u32* sampled, u32 x, u32 width, const OtherRows& others) {
+  const Columns columns = columnsOf(x, width);
+  u32 v = sampled[x];
+  for (u32 i = 0; i < others.above; ++i) v = step(v, others.rows[i][x], columns.count);
+  u32 centre = 0;
+  for (u32 j = 0; j < columns.count; ++j) {
+    const u32 column = columns.first + j;
+    centre += half(column < x ? spread(row[column]) : sampled[column]) << j;
+  }
+  v = step(v, centre << 1, columns.count);
+  for (u32 i = others.above; i < others.count; ++i) v = step(v, others.rows[i][x], columns.count);
+  return v;
+}
+
+void halvingRow(u16* pixels, u32 width, u32 height, u32 y, u32* scratch) {
+  auto slot = [&](u32 r, u32 which) { return arrayAt(scratch, width, (r % 5) * 2 + which); };
   auto enter = [&](u32 r) {
-    if (r < height) enterHalving(pixels + static_cast<usize>(r) * width, width, slots.array(r, 0), slots.array(r, 1));
+    if (r < height) enterHalving(pixels + static_cast<usize>(r) * width, width, slot(r, 0), slot(r, 1));
   };
   if (y == 0) {
     enter(0);
     enter(1);
   }
   enter(y + 2);
-  // The window's rows other than the centre, in order: above, then below.
-  const u32* others[4];
-  u32 above = 0, count = 0;
-  for (u32 r = y >= 2 ? y - 2 : 0; r < y; ++r) others[count++] = slots.array(r, 1);
-  above = count;
-  for (u32 r = y + 1; r <= y + 2 && r < height; ++r) others[count++] = slots.array(r, 1);
-  const bool fullRows = above == 2 && count == 4;
+  OtherRows others{};
+  for (u32 r = y >= 2 ? y - 2 : 0; r < y; ++r) others.rows[others.count++] = slot(r, 1);
+  others.above = others.count;
+  for (u32 r = y + 1; r <= y + 2 && r < height; ++r) others.rows[others.count++] = slot(r, 1);
 
-  const u32* sampled = slots.array(y, 0);  // this row's spread pixels, as sampled
-  u32* blurred = slots.array(y, 1);        // becomes this row's 2 R once blurred
+  const u32* sampled = slot(y, 0);
+  u32* blurred = slot(y, 1);  // this row's 2 R, once blurred, for the rows below
   u16* row = pixels + static_cast<usize>(y) * width;
-  // Halves of the blurred columns x - 4 ... x - 1 and of the sampled x ... x + 2.
-  u32 b0 = 0, b1 = 0, b2 = 0, b3 = 0;
-  u32 h2 = half(sampled[0]);
-  u32 h3 = width > 1 ? half(sampled[1]) : 0;
-  for (u32 x = 0; x < width; ++x) {
-    const u32 h4 = x + 2 < width ? half(sampled[x + 2]) : 0;
-    const u32 centre = twiceR(x, b2, b3, h2, h3, h4);
-    const u32 columns = columnCount(x, width);
-    u32 v = sampled[x];
-    if (fullRows) {
-      v = step(step(v, others[0][x], columns), others[1][x], columns);
-      v = step(v, centre, columns);
-      v = step(step(v, others[2][x], columns), others[3][x], columns);
-    } else {
-      for (u32 i = 0; i < above; ++i) v = step(v, others[i][x], columns);
-      v = step(v, centre, columns);
-      for (u32 i = above; i < count; ++i) v = step(v, others[i][x], columns);
+  const bool whole = others.above == 2 && others.count == 4 && width >= 5;
+  u32 x = 0;
+  if (whole) {
+    for (; x < 2; ++x) row[x] = gather(halvingPixel(row, sampled, x, width, others));
+    const u32* above2 = others.rows[0];
+    const u32* above1 = others.rows[1];
+    const u32* below1 = others.rows[2];
+    const u32* below2 = others.rows[3];
+    // Halves of the blurred x - 4 ... x - 1 and of the sampled x, x + 1.
+    u32 b4 = 0, b3 = 0;
+    u32 b2 = half(spread(row[0])), b1 = half(spread(row[1]));
+    u32 h0 = half(sampled[2]), h1 = half(sampled[3]);
+    for (; x + 2 < width; ++x) {
+      const u32 h2 = half(sampled[x + 2]);
+      u32 v = step(step(sampled[x], above2[x], 5), above1[x], 5);
+      v = step(v, twiceRFull(b2, b1, h0, h1, h2), 5);
+      v = step(step(v, below1[x], 5), below2[x], 5);
+      row[x] = gather(v);
+      const u32 hv = half(v);
+      // Column x - 2's window is whole and blurred now (from x = 4 on).
+      if (x >= 4) blurred[x - 2] = twiceRFull(b4, b3, b2, b1, hv);
+      b4 = b3;
+      b3 = b2;
+      b2 = b1;
+      b1 = hv;
+      h0 = h1;
+      h1 = h2;
     }
-    row[x] = gather(v);
-    const u32 hv = half(v);
-    // Column x - 2's window ends at x: its blurred 2 R is complete.
-    if (x >= 2) blurred[x - 2] = twiceR(x - 2, b0, b1, b2, b3, hv);
-    b0 = b1;
-    b1 = b2;
-    b2 = b3;
-    b3 = hv;
-    h2 = h3;
-    h3 = h4;
   }
-  // The last two columns (or fewer in a narrow row), their windows cut by the edge.
-  for (u32 x = width >= 2 ? width - 2 : 0; x < width; ++x) {
-    u32 h[5];
-    for (u32 k = 0; k < 5; ++k) {
-      const u32 at = x + k;  // column x - 2 + k, shifted to stay unsigned
-      h[k] = at >= 2 && at - 2 < width ? half(spread(row[at - 2])) : 0;
-    }
-    blurred[x] = twiceR(x, h[0], h[1], h[2], h[3], h[4]);
+  for (; x < width; ++x) row[x] = gather(halvingPixel(row, sampled, x, width, others));
+  // The blurred 2 R the loop did not make: every column when the window is
+  // cut, else the two at each edge and the two the loop left behind.
+  for (u32 column = 0; column < width; ++column) {
+    if (whole && column >= 2 && column + 4 < width) continue;
+    blurred[column] = twiceROfRow(row, column, width);
   }
 }
 
@@ -292,26 +327,23 @@ u32 rowBlurReach(s32 blurLevel) {
 }
 
 u32 rowBlurScratchBytes(s32 blurLevel, u32 width) {
-  const Layout layout = layoutOf(kindOf(blurLevel));
-  const u32 slots = layout.rows + (layout.zeroSlot ? 1 : 0);
-  return slots * layout.arrays * width * static_cast<u32>(sizeof(u32));
+  return arraysOf(kindOf(blurLevel)) * arrayStride(width) * static_cast<u32>(sizeof(u32));
 }
 
 void blurThumbnailRows(u16* pixels, u32 width, u32 height, s32 blurLevel, u32* scratch, u32 first, u32 end) {
   const Kind kind = kindOf(blurLevel);
   if (kind == Kind::kNone || pixels == nullptr || scratch == nullptr || width == 0) return;
-  const Layout layout = layoutOf(kind);
-  const Slots slots(scratch, width, layout);
-  if (first == 0 && layout.zeroSlot) {
-    for (u32 i = 0; i < layout.arrays * width; ++i) slots.zeros(0)[i] = 0;
+  // Zeros in the padding and in the arrays standing for rows outside.
+  if (first == 0) {
+    for (u32 i = 0; i < arraysOf(kind) * arrayStride(width); ++i) scratch[i] = 0;
   }
   for (u32 y = first; y < end && y < height; ++y) {
     if (kind == Kind::kNarrow) {
-      narrowRow(pixels, width, height, y, slots);
+      narrowRow(pixels, width, height, y, scratch);
     } else if (kind == Kind::kWide) {
-      wideRow(pixels, width, height, y, slots);
+      wideRow(pixels, width, height, y, scratch);
     } else {
-      halvingRow(pixels, width, height, y, slots);
+      halvingRow(pixels, width, height, y, scratch);
     }
   }
 }
