@@ -28,11 +28,14 @@ set(AMBERVALE_ENGINE_MODULE
                   ambervale::pspLsGetLastResult=0xAF4B9A0E)
 
 # The menu: its four parts, without the model's stand-in (menu/core/host), and
-# the console's answers in place of the firmware's user-mode bridge.
+# the console's answers in place of the firmware's user-mode bridge; the
+# listing applies the engine's header checks to every state file.
 file(GLOB AMBERVALE_MENU_SOURCES CONFIGURE_DEPENDS
      ${AMBERVALE_ROOT}/menu/core/*.cpp ${AMBERVALE_ROOT}/menu/ui/*.cpp
      ${AMBERVALE_ROOT}/menu/config/*.cpp ${AMBERVALE_ROOT}/menu/shots/*.cpp
-     ${AMBERVALE_ROOT}/platform/console/*.cpp)
+     ${AMBERVALE_ROOT}/platform/console/*.cpp
+     ${AMBERVALE_ROOT}/engine/state_checksum.cpp ${AMBERVALE_ROOT}/engine/state_image_check.cpp
+     ${AMBERVALE_ROOT}/engine/suspend/block_codec_expand.cpp)
 set(AMBERVALE_MENU_MODULE
   MODULE_NAME PspVelmoraGlintMod VERSION 1.0 ATTRIBUTE 0x1007
   ENTRY_POINTS module_start=velmora::module_start)

@@ -1,4 +1,6 @@
 // The listing of a set's nine slots: what the slot screen shows of each.
+#include "engine/state_image.h"
+#include "engine/state_image_check.h"
 #include "menu/core/menu_state.h"
 #include "menu/ui/slot_files.h"
 #include "menu/ui/slot_paths.h"
@@ -12,8 +14,27 @@ namespace {
 
 constexpr SceMode kOpenMode = 0777;
 constexpr u32 kBytesPerKilobyte = 1024;
+// Said of a file the engine would refuse, in place of its date and size.
+constexpr char kDamagedText[] = "DAMAGED";
 // "dd/mm hh:mm:ss" and its terminator.
 constexpr u32 kDateTextBytes = 16;
+
+// The header part of the engine's check before a load, on the open file
+// `length` bytes long: its header fits the length, its checksum record (when
+// it has one) matches, and its saved words lie where this system's do. No
+// block is read or expanded, so listing stays cheap. The engine's own
+// continuation is its business: any kernel address passes here.
+bool headerHolds(SceUID fd, SceOff length) {
+  if (length < static_cast<SceOff>(sizeof(ambervale::StateImage)) ||
+      length > static_cast<SceOff>(ambervale::kStateFileReadLimit)) {
+    return false;
+  }
+  ambervale::StateImage header;
+  if (sceIoLseek(fd, 0, platform::kIoSeekSet) != 0) return false;
+  if (sceIoRead(fd, &header, sizeof header) != static_cast<s32>(sizeof header)) return false;
+  return ambervale::checkStateHeader(header, static_cast<u32>(length), ambervale::kAnyContinuation) ==
+         ambervale::ImageProblem::kNone;
+}
 
 void listSlot(SlotState& state, s32 global, u32 i) {
   const char letter = kSlotLetters[i];
@@ -33,15 +54,21 @@ void listSlot(SlotState& state, s32 global, u32 i) {
   // The low 32 bits of the end offset, as a signed count: state files are far
   // below 2 GiB.
   const SceOff end = sceIoLseek(fd, 0, platform::kIoSeekEnd);
+  const bool damaged = !headerHolds(fd, end);
   sceIoClose(fd);
   state.slotPresent[i] = 1;
+  char scratch[kGameIdBytes];
+  const char* set = slots::setName(global, scratch);
+  if (damaged) {
+    // Still a slot to choose: loading it shows why it is refused.
+    formatTo(line, kSlotLineBytes, "SLOT%d: %s_%c > %s", number, set, letter, kDamagedText);
+    return;
+  }
   if (end >= 0) {
     const s32 size = static_cast<s32>(static_cast<u32>(end));
     formatTo(sizeLine, kSizeLineBytes, "< %5d KB >", size / static_cast<s32>(kBytesPerKilobyte));
   }
 
-  char scratch[kGameIdBytes];
-  const char* set = slots::setName(global, scratch);
   platform::IoStat stat;
   if (sceIoGetstat(path, &stat) < 0) {
     // Opened but its status cannot be read: the line has no date.

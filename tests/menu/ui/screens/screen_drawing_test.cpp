@@ -53,7 +53,7 @@ TEST_F(ScreensTest, TheSlotScreenOpensOnSlotOne) {
   for (s32 i = 1; i < 9; ++i) {
     EXPECT_TRUE(showsText(6, 31 + 8 * i, kWhite, ":SLOT" + std::to_string(i + 1) + ": NOT FOUND")) << i;
   }
-  EXPECT_TRUE(showsText(79, 118, kWhite, "<     0 KB >"));
+  EXPECT_TRUE(showsText(79, 118, kWhite, "<     4 KB >"));
   // The size box's frame between the panel and the pane.
   EXPECT_EQ(pixel(0, 120), kWhite);
   EXPECT_EQ(pixel(241, 120), kWhite);

@@ -31,6 +31,7 @@
 #include "platform/kernel.h"
 #include "platform/memory_map.h"
 #include "platform/records.h"
+#include "tests/menu/ui/listed_state_file.h"
 
 namespace screens_test {
 
@@ -106,7 +107,8 @@ class ScreensTest : public ::testing::Test {
 
   // A state file and, when `shotColor` is not 0, a screenshot painted
   // all over in that 0xBBGGRR colour.
-  void putSlot(const std::string& set, char letter, const std::string& content = "state", u32 shotColor = 0) {
+  void putSlot(const std::string& set, char letter, const std::string& content = menu_test::listedStateFile(4096),
+               u32 shotColor = 0) {
     const std::string base = set + "_" + letter;
     writeHostFile(stateFile(base + ".bin"), content);
     if (shotColor != 0) writeHostFile(stateFile(base + ".bmp"), screenshot(shotColor));

@@ -129,9 +129,9 @@ TEST_F(SlotScreenTest, TriangleDeletesTheStateAndScreenshotWithoutAsking) {
 }
 
 TEST_F(SlotScreenTest, TheHighlightedSlotShowsItsSizeAndAMissingScreenshotShowsBlack) {
-  putSlot(kGameId, 'u', std::string(1'500'000, 's'));
+  putSlot(kGameId, 'u', menu_test::listedStateFile(1'500'000));
   writeHostFile(stateFile("ABCD12345_d.bmp"), "BM short");
-  putSlot(kGameId, 'd', std::string(2048, 's'));
+  putSlot(kGameId, 'd', menu_test::listedStateFile(2048));
   startMenu();
   press(kButtonCross);
   play();

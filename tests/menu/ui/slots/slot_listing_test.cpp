@@ -15,9 +15,9 @@ using namespace velmora;
 class SlotListing : public SlotsTest {};
 
 TEST_F(SlotListing, ShowsTimeAndSizeOfEachStateFile) {
-  write("ABCD12345_u.bin", std::string(1'500'000, 's'));
-  write("ABCD12345_s.bin", std::string(1023, 's'));
-  write("globalstate_d.bin", std::string(2048, 'g'));
+  write("ABCD12345_u.bin", stateFile(1'500'000));
+  write("ABCD12345_s.bin", stateFile(1023));
+  write("globalstate_d.bin", stateFile(2048, 'g'));
   listSlots(0);
 
   EXPECT_STREQ(slots().slotLines[0], "SLOT1: ABCD12345_u > 21/12 02:36:24");
@@ -39,13 +39,41 @@ TEST_F(SlotListing, ShowsTimeAndSizeOfEachStateFile) {
   EXPECT_STREQ(slots().slotLines[0], "SLOT1: NOT FOUND");
 }
 
+// A file the engine would refuse to load, by the header part of its check
+// (nothing is expanded), is listed as DAMAGED without a size, and can still
+// be chosen (its load shows why it is refused).
+TEST_F(SlotListing, AFileTheEngineWouldRefuseIsDamaged) {
+  std::string foreign = stateFile(4096);
+  foreign[0] ^= 1;  // no magic word
+  std::string wrongLength = stateFile(4096);
+  wrongLength.resize(4000);
+  std::string savedWordsElsewhere = stateFile(4096);
+  savedWordsElsewhere[0x1c] = 1;  // the saved argument not word-aligned
+  const std::pair<const char*, std::string> files[] = {
+      {"ABCD12345_u.bin", ""},          {"ABCD12345_d.bin", std::string(100, 'd')},
+      {"ABCD12345_l.bin", foreign},     {"ABCD12345_r.bin", wrongLength},
+      {"ABCD12345_c.bin", savedWordsElsewhere}, {"ABCD12345_x.bin", stateFile(4096)}};
+  for (const auto& [name, content] : files) write(name, content);
+  listSlots(0);
+  const char* const letters = "udlrc";
+  for (u32 i = 0; i < 5; ++i) {
+    EXPECT_EQ(std::string(slots().slotLines[i]), "SLOT" + std::to_string(i + 1) + ": ABCD12345_" + letters[i] +
+                                                     " > DAMAGED");
+    EXPECT_STREQ(slots().sizeLines[i], "") << i;
+    EXPECT_EQ(slots().slotPresent[i], 1) << i;
+  }
+  EXPECT_STREQ(slots().slotLines[5], "SLOT6: ABCD12345_x > 21/12 02:36:24");
+  EXPECT_STREQ(slots().sizeLines[5], "<     4 KB >");
+  EXPECT_TRUE(console.io().openDescriptors().empty());
+}
+
 class NewYearListing : public SlotsTest {
  protected:
   NewYearListing() : SlotsTest(configAt(1, 1, 2, 7, 5)) {}
 };
 
 TEST_F(NewYearListing, DatesAreDayFirstWithTwoDigitFields) {
-  write("ABCD12345_x.bin", "x");
+  write("ABCD12345_x.bin", stateFile(4096));
   listSlots(0);
   EXPECT_STREQ(slots().slotLines[5], "SLOT6: ABCD12345_x > 01/01 02:07:05");
 }
@@ -73,7 +101,7 @@ TEST_F(SlotListing, TakesNoLeftoverForASlot) {
 }
 
 TEST_F(SlotListing, AFileWhoseStatusCannotBeReadHasNoDate) {
-  write("ABCD12345_r.bin", std::string(4096, 'r'));
+  write("ABCD12345_r.bin", stateFile(4096, 'r'));
   console.io().injectFault(model::IoFault::failing(model::IoCall::Getstat, "_r.bin", -1));
   listSlots(0);
   EXPECT_STREQ(slots().slotLines[3], "SLOT4: ABCD12345_r");
@@ -83,7 +111,7 @@ TEST_F(SlotListing, AFileWhoseStatusCannotBeReadHasNoDate) {
 
 TEST_F(SlotListing, LinesStayInTheirBuffers) {
   setGameId("ABCDEFGHIJ");  // the longest GameId
-  write("ABCDEFGHIJ_q.bin", std::string(10, 'q'));
+  write("ABCDEFGHIJ_q.bin", stateFile(1000, 'q'));
   SlotState before = slots();
   std::memset(&before, 0x5A, sizeof(before));
   slots() = before;

@@ -14,6 +14,7 @@
 #include "model/io.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
+#include "tests/menu/ui/listed_state_file.h"
 
 namespace slots_test {
 
@@ -44,6 +45,7 @@ class SlotsTest : public ::testing::Test {
     std::memset(out, 0, velmora::kGameIdBytes);
     std::memcpy(out, id.data(), std::min<usize>(id.size(), velmora::kGameIdBytes - 1));
   }
+  static std::string stateFile(u32 length, char fill = 's') { return menu_test::listedStateFile(length, fill); }
   // A file in the state folder, by name ("ABCD12345_u.bin").
   static std::string inStateDir(const std::string& name) { return std::string(kStateDir) + "/" + name; }
 
