@@ -8,6 +8,7 @@
 #include "model/memory.h"
 #include "model/modules.h"
 #include "model/scheduler.h"
+#include "model/toy_game_scene.h"
 #include "model/toy_game_texture.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
@@ -36,50 +37,16 @@ constexpr s32 kSoundPriority = 0x18;
 // Everything the game is, in its own memory.
 struct GameState {
   u32 magic;
-  u32 frame;
   u32 seed;
   u32 soundTicks;
   u32 shown;  // index of the frame buffer on screen
-  u32 squareX;
-  u32 squareY;
-  s32 velocityX;
-  s32 velocityY;
   u32 pixelFormat;
+  ToySceneState scene;  // what its picture is drawn from, the frame count too
 };
 
 u32 nextRandom(u32& seed) {
   seed = seed * 1664525u + 1013904223u;
   return seed;
-}
-
-// One colour (0xAABBGGRR) in the frame buffer's pixel format.
-u32 encode(u32 rgb, u32 format) {
-  const u32 r = rgb & 0xff, g = (rgb >> 8) & 0xff, b = (rgb >> 16) & 0xff;
-  switch (format) {
-    case 0: return (r >> 3) | ((g >> 2) << 5) | ((b >> 3) << 11);
-    case 1: return (r >> 3) | ((g >> 3) << 5) | ((b >> 3) << 10) | 0x8000;
-    case 2: return (r >> 4) | ((g >> 4) << 4) | ((b >> 4) << 8) | 0xf000;
-    default: return rgb | 0xff000000;
-  }
-}
-
-void drawFrame(Memory& memory, const GameState& s, ConsoleAddress buffer) {
-  const u32 format = s.pixelFormat;
-  const u32 bytesPerPixel = format == 3 ? 4 : 2;
-  const u32 background = encode(0x00202020 + ((s.frame * 3) & 0x7f) * 0x00010101, format);
-  const u32 square = encode(0x0000c0ff, format);
-  const u32 bar = encode(0x00ffffff, format);
-  u8* pixels = memory.bytes(buffer, kFrameBufferBytes);
-  for (u32 y = 0; y < kScreenHeight; ++y) {
-    u8* row = pixels + y * kBufferWidth * bytesPerPixel;
-    for (u32 x = 0; x < kScreenWidth; ++x) {
-      u32 value = background;
-      if (x >= s.squareX && x < s.squareX + 40 && y >= s.squareY && y < s.squareY + 40) value = square;
-      // The frame counter in binary along the bottom, one bit per 15 pixels.
-      if (y >= kScreenHeight - 8 && ((s.frame >> (x / 15)) & 1) != 0) value = bar;
-      std::memcpy(row + x * bytesPerPixel, &value, bytesPerPixel);
-    }
-  }
 }
 
 u64 digest(const u8* data, usize length, u64 hash = 1469598103934665603ull) {
@@ -95,17 +62,14 @@ struct ToyGameThreads {
     for (;;) {
       GameState s;
       std::memcpy(&s, memory.bytes(game.state_, sizeof s), sizeof s);
-      s.frame += 1;
+      advanceToyScene(s.scene);
       for (u32 i = 0; i < kStirsPerFrame; ++i) {
         const u32 offset = (nextRandom(s.seed) % (kWorldBytes / 4)) * 4;
-        memory.write32(game.world_ + offset, memory.read32(game.world_ + offset) + s.frame);
+        memory.write32(game.world_ + offset, memory.read32(game.world_ + offset) + s.scene.frame);
       }
-      s.squareX = static_cast<u32>(static_cast<s32>(s.squareX) + s.velocityX);
-      s.squareY = static_cast<u32>(static_cast<s32>(s.squareY) + s.velocityY);
-      if (s.squareX == 0 || s.squareX >= kScreenWidth - 40) s.velocityX = -s.velocityX;
-      if (s.squareY == 0 || s.squareY >= kScreenHeight - 48) s.velocityY = -s.velocityY;
       const u32 back = s.shown ^ 1;
-      drawFrame(memory, s, kFrameBuffers[back]);
+      drawToyScene(s.scene, static_cast<s32>(s.pixelFormat), memory.bytes(kFrameBuffers[back], kFrameBufferBytes),
+                   kBufferWidth);
       s.shown = back;
       std::memcpy(memory.bytes(game.state_, sizeof s), &s, sizeof s);
       game.console_.display().setFrameBuffer(0, kFrameBuffers[back], kBufferWidth, static_cast<s32>(s.pixelFormat), 0);
@@ -140,10 +104,7 @@ struct ToyGameThreads {
     GameState s{};
     s.magic = kStateMagic;
     s.seed = 0x12345678;
-    s.squareX = 100;
-    s.squareY = 60;
-    s.velocityX = 3;
-    s.velocityY = 2;
+    s.scene = toySceneStart();
     s.pixelFormat = static_cast<u32>(console.config().gamePixelFormat) & 3;
     std::memcpy(console.memory().bytes(game.state_, sizeof s), &s, sizeof s);
     for (u32 i = 0; i < kWorldBytes; i += 4) console.memory().write32(game.world_ + i, i * 2654435761u);
@@ -174,7 +135,7 @@ void ToyGame::start() {
 
 u32 ToyGame::frameCounter() const {
   if (state_ == 0) return 0;
-  return console_.memory().read32(state_ + offsetof(GameState, frame));
+  return console_.memory().read32(state_ + offsetof(GameState, scene) + offsetof(ToySceneState, frame));
 }
 
 u32 ToyGame::worldBytes() const { return kWorldBytes; }
@@ -191,6 +152,16 @@ u64 ToyGame::stateDigest() const {
   u64 hash = digest(console_.memory().bytes(state_, sizeof(GameState)), sizeof(GameState));
   hash = digest(console_.memory().bytes(world_, kWorldBytes), kWorldBytes, hash);
   return hash;
+}
+
+std::vector<u8> ToyGame::pictureOfItsState() const {
+  if (state_ == 0) return {};
+  GameState s;
+  std::memcpy(&s, console_.memory().bytes(state_, sizeof s), sizeof s);
+  std::vector<u8> picture(kFrameBufferBytes);
+  drawToyScene(s.scene, static_cast<s32>(s.pixelFormat), picture.data(), kBufferWidth);
+  picture.resize(kBufferWidth * kScreenHeight * (s.pixelFormat == 3 ? 4 : 2));
+  return picture;
 }
 
 u64 ToyGame::shownPictureDigest() const {

@@ -4,6 +4,8 @@
 // "world", and draws a picture made only from that state into one of two
 // frame buffers, which it then shows.
 #pragma once
+#include <vector>
+
 #include "platform/types.h"
 
 namespace model {
@@ -33,6 +35,9 @@ class ToyGame {
   // The picture the game draws for its current state, as a digest of the
   // shown frame buffer's 480 x 272 visible pixels.
   u64 shownPictureDigest() const;
+  // The picture its state in main memory stands for, drawn afresh: 272 rows
+  // of 512 pixels in its pixel format, as its frame buffers hold them.
+  std::vector<u8> pictureOfItsState() const;
 
  private:
   friend struct ToyGameThreads;
