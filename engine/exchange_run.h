@@ -56,6 +56,7 @@ inline JournalRead readJournal(const char* folder, Journal& journal) {
 // even an undo failed, with the journal left for the next recovery.
 inline bool performExchange(const char* folder, const Journal& journal) {
   const Plan plan = planExchange(journal.presence);
+  if (plan.count == 0) return false;  // two empty slots: nothing to journal
   // A spare name that is taken (a leftover without a journal) would stop the
   // exchange halfway: it is not begun.
   for (u32 i = 0; i < plan.count; ++i) {
@@ -73,7 +74,7 @@ inline bool performExchange(const char* folder, const Journal& journal) {
     if (done > 0) return false;
   }
   removeJournal(folder);
-  return done == plan.count && plan.count > 0;
+  return done == plan.count;
 }
 
 // Finishes an exchange cut short: the moves not yet made are made, and the

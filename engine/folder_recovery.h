@@ -49,6 +49,42 @@ inline bool slotNameOfLeftover(const char* entry, const char* prefix, char* name
   return exchange::isSlotName(name);
 }
 
+// One walk through the folder: the names of up to kSlotsPerWalk slots with
+// leftovers into `names`. True when there were more. Kept out of line so
+// that its folder entry is off the stack while the slots are recovered (the
+// menu's thread has little).
+[[gnu::noinline]] inline bool collectSlotsWithLeftovers(const char* folder, const char* prefix,
+                                                        char (&names)[kSlotsPerWalk][exchange::kSlotNameBytes],
+                                                        u32& count) {
+  count = 0;
+  bool more = false;
+  const SceUID dir = sceIoDopen(folder);
+  if (dir < 0) return false;
+  platform::IoDirent entry;
+  for (;;) {
+    // The kernel reads a field of the entry before it fills it.
+    memset(&entry, 0, sizeof entry);
+    if (sceIoDread(dir, &entry) <= 0) break;
+    char name[exchange::kSlotNameBytes];
+    if (!slotNameOfLeftover(entry.name, prefix, name)) continue;
+    bool known = false;
+    for (u32 i = 0; i < count && !known; ++i) known = strcmp(names[i], name) == 0;
+    if (known) continue;
+    if (count == kSlotsPerWalk) {
+      more = true;
+      continue;
+    }
+    strcpy(names[count++], name);
+  }
+  sceIoDclose(dir);
+  return more;
+}
+
+[[gnu::noinline]] inline void recoverNamedSlot(const char* folder, const char* name) {
+  char statePath[kSlotPathBytes];
+  if (exchange::joinExchangePath(folder, name, ".bin", statePath)) recoverSlot(statePath, false);
+}
+
 // Finishes the exchange and the saves that `folder` (no trailing '/') shows
 // signs of, for the slots whose names begin with `prefix` ("" for all).
 inline void recoverStateFolder(const char* folder, const char* prefix) {
@@ -56,30 +92,8 @@ inline void recoverStateFolder(const char* folder, const char* prefix) {
   for (u32 walk = 0; walk < kMaxWalks; ++walk) {
     char names[kSlotsPerWalk][exchange::kSlotNameBytes];
     u32 count = 0;
-    bool more = false;
-    const SceUID dir = sceIoDopen(folder);
-    if (dir < 0) return;
-    platform::IoDirent entry;
-    for (;;) {
-      // The kernel reads a field of the entry before it fills it.
-      memset(&entry, 0, sizeof entry);
-      if (sceIoDread(dir, &entry) <= 0) break;
-      char name[exchange::kSlotNameBytes];
-      if (!slotNameOfLeftover(entry.name, prefix, name)) continue;
-      bool known = false;
-      for (u32 i = 0; i < count && !known; ++i) known = strcmp(names[i], name) == 0;
-      if (known) continue;
-      if (count == kSlotsPerWalk) {
-        more = true;
-        continue;
-      }
-      strcpy(names[count++], name);
-    }
-    sceIoDclose(dir);
-    for (u32 i = 0; i < count; ++i) {
-      char statePath[kSlotPathBytes];
-      if (exchange::joinExchangePath(folder, names[i], ".bin", statePath)) recoverSlot(statePath, false);
-    }
+    const bool more = collectSlotsWithLeftovers(folder, prefix, names, count);
+    for (u32 i = 0; i < count; ++i) recoverNamedSlot(folder, names[i]);
     if (!more) return;
   }
 }
