@@ -130,17 +130,34 @@ void storePair(u32* pairs, u32 x, u32 sum) {
 // that the pairs of columns -2 and -1 (written and never read) stay in it.
 u32* pairsAt(u32* scratch, u32 width, u32 index) { return arrayAt(scratch, width, index) + kPad; }
 
-// A sampled row entering the reach: its spread pixels and their sums.
+// A sampled row entering the reach: its spread pixels and their sums, each
+// pixel spread as it comes into the window.
 void enterWide(const u16* row, u32 width, u32* spreadOut, u32* pairs) {
-  for (u32 x = 0; x < width; ++x) spreadOut[x] = spread(row[x]);
-  u32 a = 0, b = 0, c = spreadOut[0], d = spreadOut[1];
-  for (u32 x = 0; x < width; ++x) {
-    const u32 e = spreadOut[x + 2];
-    storePair(pairs, x, sum14641(a, b, c, d, e));
+  u32 a = 0, b = 0, c = spread(row[0]), d = width > 1 ? spread(row[1]) : 0;
+  spreadOut[0] = c;
+  if (width > 1) spreadOut[1] = d;
+  u32* out = pairs;
+  const u16* ahead = row + 2;
+  u32* spreadAhead = spreadOut + 2;
+  // The spread pixels past the edge are the padding's zeros.
+  for (const u16* end = row + width; ahead < end; ++ahead, ++spreadAhead, out += 2) {
+    const u32 e = spread(*ahead);
+    *spreadAhead = e;
+    const u32 sum = sum14641(a, b, c, d, e);
+    out[0] = (sum >> 4) & kFive;
+    out[1] = sum & kFour;
     a = b;
     b = c;
     c = d;
     d = e;
+  }
+  // The last two columns (or fewer), their windows past the edge.
+  for (u32 x = width >= 2 ? width - 2 : 0; x < width; ++x) {
+    storePair(pairs, x, sum14641(a, b, c, d, 0));
+    a = b;
+    b = c;
+    c = d;
+    d = 0;
   }
 }
 
@@ -164,12 +181,9 @@ void wideRow(u16* pixels, u32 width, u32 height, u32 y, u32* scratch) {
   // This row's sums once blurred, for the rows below, two columns behind.
   u32* blurred = pairsOf(y) - 4;
   u16* row = pixels + static_cast<usize>(y) * width;
-  // Blurred x - 4 ... x - 1, sampled x and x + 1.
-  u32 n4 = 0, n3 = 0, n2 = 0, n1 = 0;
-  u32 c = sampled[0], d = sampled[1];
-  for (u32 x = 0; x < width; ++x) {
-    const u32 e = sampled[x + 2];
-    const u32 centre = sum14641(n2, n1, c, d, e);
+  // Pixel x from the blurred x - 2, x - 1 and the sampled x ... x + 2.
+  auto blurAt = [&](u32 x, u32 a, u32 b, u32 c, u32 d, u32 e) {
+    const u32 centre = sum14641(a, b, c, d, e);
     const u32 q0 = (centre >> 4) & kFive;
     const u32 r0 = centre & kFour;
     const u32 at = 2 * x;
@@ -177,13 +191,34 @@ void wideRow(u16* pixels, u32 width, u32 height, u32 y, u32* scratch) {
     const u32 r = above2[at + 1] + below2[at + 1] + ((above1[at + 1] + below1[at + 1]) << 2) + (r0 << 2) + (r0 << 1);
     const u32 v = ((q + ((r >> 4) & kFour)) >> 4) & kFive;
     row[x] = gather(v);
+    return v;
+  };
+  // Blurred x - 4 ... x - 1, sampled x and x + 1; two pixels a turn, so that
+  // the values move along by naming rather than by copying.
+  u32 n4 = 0, n3 = 0, n2 = 0, n1 = 0;
+  u32 c = sampled[0], d = sampled[1];
+  u32 x = 0;
+  for (; x + 1 < width; x += 2) {
+    const u32 e = sampled[x + 2];
+    const u32 f = sampled[x + 3];
+    const u32 v0 = blurAt(x, n2, n1, c, d, e);
+    storePair(blurred, x, sum14641(n4, n3, n2, n1, v0));
+    const u32 v1 = blurAt(x + 1, n1, v0, d, e, f);
+    storePair(blurred, x + 1, sum14641(n3, n2, n1, v0, v1));
+    n4 = n2;
+    n3 = n1;
+    n2 = v0;
+    n1 = v1;
+    c = e;
+    d = f;
+  }
+  if (x < width) {
+    const u32 v = blurAt(x, n2, n1, c, d, sampled[x + 2]);
     storePair(blurred, x, sum14641(n4, n3, n2, n1, v));
     n4 = n3;
     n3 = n2;
     n2 = n1;
     n1 = v;
-    c = d;
-    d = e;
   }
   // The last two columns' blurred sums: their windows end past the edge.
   storePair(blurred, width, sum14641(n4, n3, n2, n1, 0));
@@ -223,22 +258,29 @@ u32 twiceRFull(u32 h0, u32 h1, u32 h2, u32 h3, u32 h4) {
 
 // A sampled row entering the reach: its spread pixels and 2 R.
 void enterHalving(const u16* row, u32 width, u32* spreadOut, u32* twiceR) {
-  for (u32 x = 0; x < width; ++x) spreadOut[x] = spread(row[x]);
-  for (u32 x = 0; x < width; ++x) {
-    if (x == 2 && width >= 5) {
-      // The columns whose windows are whole.
-      u32 h0 = half(spreadOut[0]), h1 = half(spreadOut[1]), h2 = half(spreadOut[2]), h3 = half(spreadOut[3]);
-      for (; x + 2 < width; ++x) {
-        const u32 h4 = half(spreadOut[x + 2]);
-        twiceR[x] = twiceRFull(h0, h1, h2, h3, h4);
-        h0 = h1;
-        h1 = h2;
-        h2 = h3;
-        h3 = h4;
-      }
-    }
-    if (x < width) twiceR[x] = twiceRAt(spreadOut, x, width);
+  if (width < 5) {
+    for (u32 x = 0; x < width; ++x) spreadOut[x] = spread(row[x]);
+    for (u32 x = 0; x < width; ++x) twiceR[x] = twiceRAt(spreadOut, x, width);
+    return;
   }
+  for (u32 x = 0; x < 4; ++x) spreadOut[x] = spread(row[x]);
+  // The columns whose windows are whole, each pixel spread as it comes.
+  u32 h0 = half(spreadOut[0]), h1 = half(spreadOut[1]), h2 = half(spreadOut[2]), h3 = half(spreadOut[3]);
+  const u16* ahead = row + 4;
+  u32* spreadAhead = spreadOut + 4;
+  u32* out = twiceR + 2;
+  for (u32* end = twiceR + width - 2; out != end; ++out, ++ahead, ++spreadAhead) {
+    const u32 s4 = spread(*ahead);
+    *spreadAhead = s4;
+    const u32 h4 = half(s4);
+    *out = twiceRFull(h0, h1, h2, h3, h4);
+    h0 = h1;
+    h1 = h2;
+    h2 = h3;
+    h3 = h4;
+  }
+  const u32 edges[] = {0, 1, width - 2, width - 1};
+  for (const u32 x : edges) twiceR[x] = twiceRAt(spreadOut, x, width);
 }
 
 // The window's rows other than the centre, in order: above, then below.
@@ -263,6 +305,62 @@ u32 halvingPixel(const u16* row, const u32* sampled, u32 x, u32 width, const Oth
   return v;
 }
 
+// Columns 2 ... width - 3 of a row with all five rows of its window: the
+// blurred 2 R of column x - 2 is made as x is done (columns 0 and 1, whose
+// windows are cut, are made again after the row).
+void innerColumns(u16* row, const u32* sampled, u32* blurred, u32 width, const u32* above2, const u32* above1,
+                  const u32* below1, const u32* below2) {
+  above2 += 2;
+  above1 += 2;
+  below1 += 2;
+  below2 += 2;
+  const u32* own = sampled + 2;
+  u16* out = row + 2;
+  u32* behind = blurred;
+  // Halves of the blurred x - 4 ... x - 1 and of the sampled x, x + 1.
+  u32 b4 = 0, b3 = 0;
+  u32 b2 = half(spread(row[0])), b1 = half(spread(row[1]));
+  u32 h0 = half(sampled[2]), h1 = half(sampled[3]);
+  for (u16* end = row + width - 2; out != end; ++out, ++own, ++above2, ++above1, ++below1, ++below2, ++behind) {
+    const u32 h2 = half(own[2]);
+    u32 v = step(step(*own, *above2, 5), *above1, 5);
+    v = step(v, twiceRFull(b2, b1, h0, h1, h2), 5);
+    v = step(step(v, *below1, 5), *below2, 5);
+    *out = gather(v);
+    const u32 hv = half(v);
+    *behind = twiceRFull(b4, b3, b2, b1, hv);
+    b4 = b3;
+    b3 = b2;
+    b2 = b1;
+    b1 = hv;
+    h0 = h1;
+    h1 = h2;
+  }
+}
+
+// The same for the rows at the top and bottom, whose windows have fewer rows.
+void innerColumnsCut(u16* row, const u32* sampled, u32* blurred, u32 width, const OtherRows& others) {
+  u32 b4 = 0, b3 = 0;
+  u32 b2 = half(spread(row[0])), b1 = half(spread(row[1]));
+  u32 h0 = half(sampled[2]), h1 = half(sampled[3]);
+  for (u32 x = 2; x + 2 < width; ++x) {
+    const u32 h2 = half(sampled[x + 2]);
+    u32 v = sampled[x];
+    for (u32 i = 0; i < others.above; ++i) v = step(v, others.rows[i][x], 5);
+    v = step(v, twiceRFull(b2, b1, h0, h1, h2), 5);
+    for (u32 i = others.above; i < others.count; ++i) v = step(v, others.rows[i][x], 5);
+    row[x] = gather(v);
+    const u32 hv = half(v);
+    blurred[x - 2] = twiceRFull(b4, b3, b2, b1, hv);
+    b4 = b3;
+    b3 = b2;
+    b2 = b1;
+    b1 = hv;
+    h0 = h1;
+    h1 = h2;
+  }
+}
+
 void halvingRow(u16* pixels, u32 width, u32 height, u32 y, u32* scratch) {
   auto slot = [&](u32 r, u32 which) { return arrayAt(scratch, width, (r % 5) * 2 + which); };
   auto enter = [&](u32 r) {
@@ -281,41 +379,27 @@ void halvingRow(u16* pixels, u32 width, u32 height, u32 y, u32* scratch) {
   const u32* sampled = slot(y, 0);
   u32* blurred = slot(y, 1);  // this row's 2 R, once blurred, for the rows below
   u16* row = pixels + static_cast<usize>(y) * width;
-  const bool whole = others.above == 2 && others.count == 4 && width >= 5;
+  // The inner columns, whose windows are five wide, go by the loops below;
+  // the two at each edge by the rule itself.
+  const bool inner = width >= 5;
   u32 x = 0;
-  if (whole) {
+  if (inner) {
     for (; x < 2; ++x) row[x] = gather(halvingPixel(row, sampled, x, width, others));
-    const u32* above2 = others.rows[0];
-    const u32* above1 = others.rows[1];
-    const u32* below1 = others.rows[2];
-    const u32* below2 = others.rows[3];
-    // Halves of the blurred x - 4 ... x - 1 and of the sampled x, x + 1.
-    u32 b4 = 0, b3 = 0;
-    u32 b2 = half(spread(row[0])), b1 = half(spread(row[1]));
-    u32 h0 = half(sampled[2]), h1 = half(sampled[3]);
-    for (; x + 2 < width; ++x) {
-      const u32 h2 = half(sampled[x + 2]);
-      u32 v = step(step(sampled[x], above2[x], 5), above1[x], 5);
-      v = step(v, twiceRFull(b2, b1, h0, h1, h2), 5);
-      v = step(step(v, below1[x], 5), below2[x], 5);
-      row[x] = gather(v);
-      const u32 hv = half(v);
-      // Column x - 2's window is whole and blurred now (from x = 4 on).
-      if (x >= 4) blurred[x - 2] = twiceRFull(b4, b3, b2, b1, hv);
-      b4 = b3;
-      b3 = b2;
-      b2 = b1;
-      b1 = hv;
-      h0 = h1;
-      h1 = h2;
+    if (others.above == 2 && others.count == 4) {
+      innerColumns(row, sampled, blurred, width, others.rows[0], others.rows[1], others.rows[2], others.rows[3]);
+    } else {
+      innerColumnsCut(row, sampled, blurred, width, others);
     }
+    x = width - 2;
   }
   for (; x < width; ++x) row[x] = gather(halvingPixel(row, sampled, x, width, others));
-  // The blurred 2 R the loop did not make: every column when the window is
-  // cut, else the two at each edge and the two the loop left behind.
-  for (u32 column = 0; column < width; ++column) {
-    if (whole && column >= 2 && column + 4 < width) continue;
-    blurred[column] = twiceROfRow(row, column, width);
+  // The blurred 2 R the loop did not make: every column when there was no
+  // loop, else the two at each edge (cut windows) and the two it left behind.
+  if (!inner) {
+    for (u32 column = 0; column < width; ++column) blurred[column] = twiceROfRow(row, column, width);
+  } else {
+    const u32 left[] = {0, 1, width - 4, width - 3, width - 2, width - 1};
+    for (const u32 column : left) blurred[column] = twiceROfRow(row, column, width);
   }
 }
 
