@@ -72,9 +72,87 @@ inline const u8* firstDifference(const u8* p, u32 x) {
   return p + static_cast<u32>((x & 0xff) == 0);
 }
 
+// Literal runs of up to 32 bytes each; returns the position after them.
+// Copies in whole 8-byte steps, which may write and read up to 7 bytes past
+// the run.
+__attribute__((always_inline)) inline u8* writeLiteralsInSteps(u8* op, const u8* from, u32 count) {
+  while (count != 0) {
+    const u32 run = count < kMaxLiteralRun ? count : kMaxLiteralRun;
+    *op++ = static_cast<u8>(run - 1);
+    u8* to = op;
+    const u8* source = from;
+    u8* const runEnd = op + run;
+    do {
+      bytes::copy8(to, source);
+      to += 8;
+      source += 8;
+    } while (to < runEnd);
+    op = runEnd;
+    from += run;
+    count -= run;
+  }
+  return op;
+}
+
+// The same, each byte exactly.
+u8* writeLiteralsExactly(u8* op, const u8* from, u32 count) {
+  while (count != 0) {
+    const u32 run = count < kMaxLiteralRun ? count : kMaxLiteralRun;
+    *op++ = static_cast<u8>(run - 1);
+    bytes::copyBytes(op, from, run);
+    op += run;
+    from += run;
+    count -= run;
+  }
+  return op;
+}
+
+// The exact bytes of a match of `length`.
+u32 exactMatchCost(u32 length) {
+  u32 cost = 0;
+  for (; length > kMaxLevel1Match; length -= kLongPiece) cost += kLongMatchBytes;
+  return cost + (length > kMaxShortMatch ? kLongMatchBytes : kShortMatchBytes);
+}
+
+// A match of 4 or more bytes at distance 1..8191, in level-1 pieces; what is
+// left after each 262-byte piece is more than 2 bytes, so never too short for
+// a match of its own. Returns the position after it.
+__attribute__((always_inline)) inline u8* writeMatch(u8* op, u32 distance, u32 length) {
+  const u32 code = distance - 1;
+  const u8 high = static_cast<u8>(code >> 8);
+  const u8 low = static_cast<u8>(code);
+  for (; length > kMaxLevel1Match; length -= kLongPiece) {
+    op[0] = static_cast<u8>((kLongMatchKind << kControlKindShift) | high);
+    op[1] = static_cast<u8>(kLongPiece - kLongMatchBase);
+    op[2] = low;
+    op += kLongMatchBytes;
+  }
+  if (length > kMaxShortMatch) {
+    op[0] = static_cast<u8>((kLongMatchKind << kControlKindShift) | high);
+    op[1] = static_cast<u8>(length - kLongMatchBase);
+    op[2] = low;
+    return op + kLongMatchBytes;
+  }
+  op[0] = static_cast<u8>(((length - kMatchLengthBias) << kControlKindShift) | high);
+  op[1] = low;
+  return op + kShortMatchBytes;
+}
+
+// Literals and a match near the end of the output, each byte exactly; null
+// when they do not fit before `end`. Out of line, so that the common path
+// keeps its registers.
+__attribute__((noinline, cold)) u8* writeSequenceExactly(u8* op, const u8* end, const u8* from,
+                                                         u32 count, u32 distance, u32 length) {
+  if (literalCost(count) + exactMatchCost(length) > static_cast<u32>(end - op)) return nullptr;
+  return writeMatch(writeLiteralsExactly(op, from, count), distance, length);
+}
+
 class BlockWriter {
  public:
-  BlockWriter(u8* output, u32 capacity) : op_(output), end_(output + capacity) {}
+  BlockWriter(u8* output, u32 capacity)
+      : op_(output),
+        end_(output + capacity),
+        shortLimit_(capacity >= kShortRoom ? end_ - kShortRoom + 1 : output) {}
 
   u8* position() const { return op_; }
 
@@ -84,90 +162,38 @@ class BlockWriter {
   // match's 4 bytes and the 5 that end every source lie behind the run, so
   // the reads stay inside the source); near it every byte is written exactly.
   bool sequence(const u8* from, u32 count, u32 distance, u32 length) {
-    if (sequenceRoom(count, length) > room()) return exactSequence(from, count, distance, length);
-    fastLiterals(from, count);
-    match(distance, length);
+    // The common short sequence needs only its position tested.
+    const bool shortOne = count <= kMaxLiteralRun && length <= kMaxLevel1Match;
+    if (!(shortOne && op_ < shortLimit_) && sequenceRoom(count, length) > room()) {
+      u8* const next = writeSequenceExactly(op_, end_, from, count, distance, length);
+      if (next == nullptr) return false;
+      op_ = next;
+      return true;
+    }
+    op_ = writeMatch(writeLiteralsInSteps(op_, from, count), distance, length);
     return true;
   }
 
   // The last literals of a block, each byte exactly.
   bool lastLiterals(const u8* from, u32 count) {
     if (literalCost(count) > room()) return false;
-    exactLiterals(from, count);
+    op_ = writeLiteralsExactly(op_, from, count);
     return true;
   }
 
  private:
   u32 room() const { return static_cast<u32>(end_ - op_); }
 
-  // Near the end of the output: kept out of line, so that the common path
-  // stays short.
-  __attribute__((noinline, cold)) bool exactSequence(const u8* from, u32 count, u32 distance,
-                                                     u32 length) {
-    if (literalCost(count) + exactMatchCost(length) > room()) return false;
-    exactLiterals(from, count);
-    match(distance, length);
-    return true;
-  }
-
-  void fastLiterals(const u8* from, u32 count) {
-    while (count != 0) {
-      const u32 run = count < kMaxLiteralRun ? count : kMaxLiteralRun;
-      *op_++ = static_cast<u8>(run - 1);
-      for (u32 done = 0; done < run; done += 8) {
-        bytes::copy8(op_ + done, from + done);
-      }
-      op_ += run;
-      from += run;
-      count -= run;
-    }
-  }
-
-  void exactLiterals(const u8* from, u32 count) {
-    while (count != 0) {
-      const u32 run = count < kMaxLiteralRun ? count : kMaxLiteralRun;
-      *op_++ = static_cast<u8>(run - 1);
-      bytes::copyBytes(op_, from, run);
-      op_ += run;
-      from += run;
-      count -= run;
-    }
-  }
-
-  // The exact bytes of a match of `length`.
-  static u32 exactMatchCost(u32 length) {
-    u32 cost = 0;
-    for (; length > kMaxLevel1Match; length -= kLongPiece) cost += kLongMatchBytes;
-    return cost + (length > kMaxShortMatch ? kLongMatchBytes : kShortMatchBytes);
-  }
-
-  // A match of 4 or more bytes at distance 1..8191, in level-1 pieces; what
-  // is left after each 262-byte piece is more than 2 bytes, so never too short
-  // for a match of its own.
-  void match(u32 distance, u32 length) {
-    const u32 code = distance - 1;
-    const u8 high = static_cast<u8>(code >> 8);
-    const u8 low = static_cast<u8>(code);
-    for (; length > kMaxLevel1Match; length -= kLongPiece) {
-      op_[0] = static_cast<u8>((kLongMatchKind << kControlKindShift) | high);
-      op_[1] = static_cast<u8>(kLongPiece - kLongMatchBase);
-      op_[2] = low;
-      op_ += kLongMatchBytes;
-    }
-    if (length > kMaxShortMatch) {
-      op_[0] = static_cast<u8>((kLongMatchKind << kControlKindShift) | high);
-      op_[1] = static_cast<u8>(length - kLongMatchBase);
-      op_[2] = low;
-      op_ += kLongMatchBytes;
-    } else {
-      op_[0] = static_cast<u8>(((length - kMatchLengthBias) << kControlKindShift) | high);
-      op_[1] = low;
-      op_ += kShortMatchBytes;
-    }
-  }
+  // Room for a literal run of up to 32 bytes and a match of up to 264:
+  // sequenceRoom(32, 264).
+  static constexpr u32 kShortRoom = kMaxLiteralRun + 1 + (kMaxLevel1Match >> 6) + 1 + kLongMatchBytes +
+                                    kCopyOvershoot;
 
   u8* op_;
   u8* const end_;
+  // A short sequence starting before this has its room (none does in an
+  // output smaller than kShortRoom).
+  u8* const shortLimit_;
 };
 
 // End of the match of p and q, which agree on their first kProbeBytes bytes,
@@ -239,11 +265,14 @@ int compressLevel1(const u8* const in, const u32 length, u8* const out, const u3
     const u8* ref;
     const u8* matchEnd;
     // Stretches of 2^kSkipShift probes at one step; each stretch that finds
-    // nothing makes the next one's step a byte longer.
-    u32 step = 1;
-    const u8* stretchEnd = ip + (1u << kSkipShift);
-    for (;;) {
-      if (stretchEnd > lastStart) stretchEnd = lastStart;
+    // nothing makes the next one's step a byte longer. The last stretch ends
+    // at the last position a match may start.
+    for (u32 step = 1;; ++step) {
+      u32 probes = 1u << kSkipShift;
+      const u32 left = static_cast<u32>(lastStart - ip);
+      if ((step << kSkipShift) > left) {
+        probes = left / step + 1;
+      }
       do {
         const u32 sequence = load32(ip);
         if (sequence == 0 && ip[-1] == 0) {
@@ -267,12 +296,10 @@ int compressLevel1(const u8* const in, const u32 length, u8* const out, const u3
           goto found;
         }
         ip += step;
-      } while (ip <= stretchEnd);
+      } while (--probes != 0);
       if (ip > lastStart) {
         goto tail;
       }
-      ++step;
-      stretchEnd = ip + (step << kSkipShift);
     }
 
   found:

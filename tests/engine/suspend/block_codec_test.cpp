@@ -130,6 +130,27 @@ TEST(BlockCodecBounded, StopsAtItsCapacityAndSaysSo) {
   }
 }
 
+TEST(BlockCodecBounded, EveryCapacityOfASmallBlockGivesTheBlockOrNothingInside) {
+  // Small outputs are where the writer's fast path must not be taken; the
+  // last source starts with a short sequence (4 literals, a 4-byte match).
+  Bytes shortFirst = {'w', 'x', 'y', 'z', 'w', 'x', 'y', 'z'};
+  const Bytes noise = test_data::make(Kind::Random, 292);
+  shortFirst.insert(shortFirst.end(), noise.begin(), noise.end());
+  for (const Bytes& source : {test_data::make(Kind::GameLike, 300), test_data::make(Kind::Zeros, 300),
+                              test_data::make(Kind::Code, 300), shortFirst}) {
+    const Bytes full = compress(source);
+    for (std::size_t capacity = 1; capacity <= full.size(); ++capacity) {
+      Bytes room(capacity + kCanaryBytes, kCanary);
+      const int got = codec::fastlz_compress_bounded(source.data(), size(source), room.data(),
+                                                     static_cast<int>(capacity));
+      EXPECT_EQ(got, capacity == full.size() ? size(full) : 0) << "capacity " << capacity;
+      for (std::size_t i = capacity; i < room.size(); ++i) {
+        ASSERT_EQ(room[i], kCanary) << "capacity " << capacity << ", byte " << i;
+      }
+    }
+  }
+}
+
 TEST(BlockCodecBounded, RefusesWhatItCannotTake) {
   std::uint8_t in[32] = {};
   std::uint8_t out[64] = {};
