@@ -3,6 +3,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_MINUTES ?= 1
 FUZZ_NICE ?= 10
 DEMO_DIR ?= build/demo-output
+# The demo plays the shipped files of dist/; `--host-modules` plays the host
+# builds of the modules instead.
+DEMO_MODULES ?= --modules dist
 
 .PHONY: all deps host sanitize demo pictures test bench fuzz console clean
 
@@ -20,9 +23,9 @@ host: deps build/host/CMakeCache.txt
 sanitize: deps build/sanitize/CMakeCache.txt
 	@echo "building sanitize (log: build/sanitize.log)"; cmake --build build/sanitize -j$(JOBS) > build/sanitize.log 2>&1 || (tail -40 build/sanitize.log; exit 1)
 
-demo: host
-	@./build/host/tools/demo/ambervale-demo $(DEMO_DIR)
+demo: host console
 	@$(MAKE) --no-print-directory pictures
+	@./build/host/tools/demo/ambervale-demo $(DEMO_MODULES) $(DEMO_DIR)
 
 # Pictures of the menu's font, boxes and screens in every pixel format.
 pictures: host

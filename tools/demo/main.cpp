@@ -1,30 +1,40 @@
-// ambervale-demo DIR: a scripted run of the whole system on the console model.
-// The custom firmware loads the menu beside the toy game; the menu loads the
-// state engine. The player saves from the menu, plays on, quick-saves to
-// another slot, loads the first from the menu and quick-loads the second. At
-// each step the demo says what happened and whether memory came back byte for
-// byte, and it writes pictures of the screen to DIR.
+// ambervale-demo [--modules DIR | --host-modules] OUTPUT: a scripted session
+// of the whole system on the console model. The custom firmware loads the
+// menu from the memory stick beside the toy game and the menu loads the
+// engine: by default the shipped files of DIR (dist/) on the model's emulated
+// CPU. The player saves from the menu, quick-saves, tries an empty slot and a
+// damaged file, loads from the menu and quick-loads. Each step is told and
+// checked; pictures of each step land in OUTPUT, and the memory stick stays
+// there as OUTPUT/ms0 for the player to look at.
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "demo_console.h"
+#include "model/console.h"
 #include "model/controller.h"
-#include "model/modules.h"
 #include "model/toy_game.h"
 #include "platform/records.h"
+#include "screenshot_check.h"
 #include "tools/amberstate/state_tool.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace platform;  // button names
 
-constexpr char kMenu[] = "ms0:/seplugins/velmora_glint_mod.prx";
-// The default settings keep state files in the memory stick's PSP folder.
+// The default settings keep the state files in the memory stick's PSP folder.
 constexpr char kStateFolder[] = "ms0:/PSP/SAVESTATE";
 constexpr char kGameId[] = "ULUS10041";
 constexpr u64 kFrameUs = 16'683;
 constexpr u32 kOpenMenu = kButtonLTrigger | kButtonRTrigger;
 constexpr u32 kConfirm = kButtonCross;  // the default settings swap CIRCLE and CROSS
+// The menu's colours carry no alpha; the toy game's pixels are opaque.
+constexpr u32 kAlphaMask = 0xff000000;
+constexpr u32 kWarningPixel = 0x000000ff;  // red, as the menu writes it in 8888
 
 std::string slotFile(char slot, const char* ending = "bin") {
   return std::string(kStateFolder) + "/" + kGameId + "_" + slot + "." + ending;
@@ -39,95 +49,202 @@ struct Checks {
 };
 
 // Buttons held for some frames, then let go, as a player presses them.
-void tap(demo::DemoConsole& d, u32 buttons, int frames = 3, int after = 4) {
+void tap(demo::DemoConsole& d, u32 buttons, int frames = 3, int after = 6) {
   d.hold(buttons, static_cast<u64>(frames) * kFrameUs);
   d.run(static_cast<u64>(after) * kFrameUs);
 }
+void press(demo::DemoConsole& d, u32 buttons) {
+  d.console().controller().press(buttons, d.console().now(), 3 * kFrameUs);
+}
+
+bool menuAtTopLeft(demo::DemoConsole& d) { return (d.shownPixel(1, 1) & kAlphaMask) == 0; }
+bool warningAtTopLeft(demo::DemoConsole& d) {
+  for (u32 y = 8; y < 16; ++y) {
+    for (u32 x = 8; x < 8 + 6 * 17; ++x) {
+      if (d.shownPixel(x, y) == kWarningPixel) return true;
+    }
+  }
+  return false;
+}
+
+// The notice of the step on the shown frame at a vertical blank, pictured.
+void pictureNotice(demo::DemoConsole& d, Checks& checks, bool warning, const std::string& name,
+                   const std::string& text) {
+  const bool seen =
+      d.runUntilShown([&] { return warning ? warningAtTopLeft(d) : menuAtTopLeft(d); }, 2'000'000);
+  checks.expect(d, seen, "\"" + text + "\" is on the screen for a displayed frame");
+  if (seen) d.picture(name, "\"" + text + "\"");
+}
 
 void checkStateFile(demo::DemoConsole& d, Checks& checks, char slot) {
-  const auto file = d.readFile(slotFile(slot));
+  d.runUntil([&] { return !d.readFile(slotFile(slot)).empty(); }, 4'000'000);
+  const std::vector<u8> file = d.readFile(slotFile(slot));
   const std::string verdict = amberstate::verifyImage(file);
   checks.expect(d, !file.empty(), "state file " + slotFile(slot) + ": " + std::to_string(file.size()) +
                                       " bytes for 36 MiB of memory");
   checks.expect(d, verdict.empty(), "amberstate verify accepts it" + (verdict.empty() ? "" : ": " + verdict));
-  checks.expect(d, !d.readFile(slotFile(slot, "bmp")).empty(), "its screenshot " + slotFile(slot, "bmp") + " is beside it");
+  const std::vector<u8> shot = d.readFile(slotFile(slot, "bmp"));
+  const u32 frame = d.saved(slot).frame;
+  const std::optional<u32> shown = demo::sceneFrameOfScreenshot(shot, frame > 600 ? frame - 600 : 0, frame);
+  checks.expect(d, shown.has_value(),
+                "its screenshot " + slotFile(slot, "bmp") + " is the game's own picture" +
+                    (shown ? " of frame " + std::to_string(*shown) : "") + ", no notice and no patch in it");
 }
 
-void waitForSnapshot(demo::DemoConsole& d, u32 snapshotsBefore) {
-  d.runUntil([&] { return d.snapshots() != snapshotsBefore; }, 4'000'000);
-  d.say("  the console suspended; the snapshot routine compressed memory at frame " +
-        std::to_string(d.snapshotFrame()) + "; the alarm wakes the console two seconds later");
-  d.run(3'500'000);
+void saveMoment(demo::DemoConsole& d, Checks& checks, u32 suspendsBefore, char slot, const std::string& name) {
+  const bool suspended = d.runUntil([&] { return d.suspends() != suspendsBefore; }, 4'000'000);
+  checks.expect(d, suspended, "the console suspended; the snapshot routine took the moment of frame " +
+                                  std::to_string(d.saved(slot).frame));
+  d.picture(name, "the saved moment of slot " + std::string(1, slot) + ", drawn from the game's memory",
+            d.saved(slot).picture);
+  d.say("  the alarm wakes the console two seconds later; the engine writes the file");
+  checkStateFile(d, checks, slot);
 }
 
-void checkRestore(demo::DemoConsole& d, Checks& checks, u32 restoresBefore, char slot, u32 savedFrame) {
-  d.runUntil([&] { return d.restores() != restoresBefore; }, 4'000'000);
-  checks.expect(d, d.restores() != restoresBefore && d.lastRestorePath() == slotFile(slot),
-                "the restore routine expanded " + d.lastRestorePath() + " over memory");
-  checks.expect(d, d.lastRestoreMatched(), "main memory and the top 4 MiB of upper memory are back byte for byte");
-  checks.expect(d, d.restoredFrame() == savedFrame, "the game is back at frame " + std::to_string(d.restoredFrame()) +
-                                                        " (saved at " + std::to_string(savedFrame) + ")");
-  d.run(3'000'000);
+void loadMoment(demo::DemoConsole& d, Checks& checks, u32 suspendsBefore, char slot, const std::string& name,
+                const std::string& after) {
+  const bool restored = d.runUntil([&] { return d.suspends() != suspendsBefore; }, 5'000'000);
+  checks.expect(d, restored, "the restore routine expanded " + slotFile(slot) + " over memory");
+  checks.expect(d, d.restoreDifference() == 0, "main memory and the top 4 MiB of upper memory are back byte for byte");
+  checks.expect(d, d.restored().frame == d.saved(slot).frame,
+                "the game is back at frame " + std::to_string(d.restored().frame) + " (saved at " +
+                    std::to_string(d.saved(slot).frame) + ")");
+  d.picture(name, "the restored moment of slot " + std::string(1, slot) + ", drawn from the game's memory",
+            d.restored().picture);
+  checks.expect(d, d.restored().picture == d.saved(slot).picture,
+                "the restored picture is the saved one pixel for pixel");
+  d.run(2'500'000);
+  d.picture(after, "the game going on from there");
+}
+
+struct Arguments {
+  demo::DemoOptions options;
+  bool ok = false;
+};
+
+Arguments parse(int argc, char** argv) {
+  Arguments a;
+  a.options.modules = fs::path("dist");
+  int i = 1;
+  for (; i < argc && std::string(argv[i]).rfind("--", 0) == 0; ++i) {
+    const std::string option = argv[i];
+    if (option == "--host-modules") {
+      a.options.modules.reset();
+    } else if (option == "--modules" && i + 1 < argc) {
+      a.options.modules = fs::path(argv[++i]);
+    } else {
+      return a;
+    }
+  }
+  if (i + 1 != argc) return a;
+  a.options.output = argv[i];
+  a.ok = true;
+  return a;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string pictures = argc > 1 ? argv[1] : "demo-output";
-  demo::DemoConsole d(pictures);
+  const Arguments arguments = parse(argc, argv);
+  if (!arguments.ok) {
+    std::fprintf(stderr, "usage: ambervale-demo [--modules DIR | --host-modules] OUTPUT\n");
+    return 2;
+  }
+  const fs::path out = arguments.options.output;
+  demo::DemoConsole d(arguments.options);
   Checks checks;
 
+  d.say(arguments.options.modules ? "The shipped files of " + arguments.options.modules->string() +
+                                        " are on the memory stick, in ms0:/seplugins/; they run on the emulated CPU."
+                                  : "The host builds of the modules stand behind the files in ms0:/seplugins/.");
   d.say("The console boots; the custom firmware loads the menu beside the game, and the menu loads the engine.");
-  d.console().modules().startPlugin(kMenu);
   d.console().startGame();
   d.run(2'000'000);
   d.say("The game runs: frame " + std::to_string(d.console().game().frameCounter()) + ".");
   d.picture("01-game", "the toy game running");
 
-  d.say("The player holds L + R: the menu opens over the frozen game.");
-  tap(d, kOpenMenu, 4, 6);
-  d.picture("02-mode-screen", "the mode screen");
-  tap(d, kConfirm, 3, 6);
+  d.say("The player holds L + R.");
+  press(d, kOpenMenu);
+  pictureNotice(d, checks, false, "02-wait-a-moment", "Wait a moment");
+  d.run(12 * kFrameUs);
+  d.picture("03-mode-screen", "the menu over the frozen game: the mode screen");
+  tap(d, kConfirm);
   d.say("LOCAL SAVE MODE: the slot screen.");
-  d.picture("03-slot-screen-save", "the slot screen of LOCAL SAVE MODE");
-  d.say("The player picks SLOT1: a screenshot, then the engine saves slot 'u'.");
-  u32 snapshots = d.snapshots();
-  d.console().controller().press(kConfirm, d.console().now(), 3 * kFrameUs);
-  d.run(5 * kFrameUs);
-  d.picture("04-saving-notice", "the notice while the save is handed to the engine");
-  waitForSnapshot(d, snapshots);
-  const u32 savedU = d.snapshotFrame();
-  checkStateFile(d, checks, 'u');
+  d.picture("04-slot-screen-save", "the slot screen of LOCAL SAVE MODE");
+  d.say("The player picks SLOT1: the menu takes a screenshot and the engine saves slot 'u'.");
+  u32 suspends = d.suspends();
+  d.expectSave('u');
+  press(d, kConfirm);
+  saveMoment(d, checks, suspends, 'u', "05-saved-moment-u");
 
-  d.say("The game goes on; the player plays for a while.");
+  d.say("The game goes on; the player plays for a while, then holds R + CROSS: a quick save to slot 'x'.");
   d.run(3'000'000);
-  d.say("The player holds R + CROSS: a quick save to slot 'x'.");
-  snapshots = d.snapshots();
-  tap(d, kButtonRTrigger | kButtonCross);
-  waitForSnapshot(d, snapshots);
-  const u32 savedX = d.snapshotFrame();
-  checkStateFile(d, checks, 'x');
+  suspends = d.suspends();
+  d.expectSave('x');
+  press(d, kButtonRTrigger | kButtonCross);
+  pictureNotice(d, checks, false, "06-saving-state", "SAVING STATE...");
+  saveMoment(d, checks, suspends, 'x', "07-saved-moment-x");
   d.run(3'000'000);
   d.say("  now at frame " + std::to_string(d.console().game().frameCounter()) + ".");
-  d.picture("05-game-later", "the game, later than both saves");
+  d.picture("08-game-later", "the game, later than both saves");
 
-  d.say("The player opens the menu, goes down to LOCAL LOAD MODE and picks SLOT1.");
-  tap(d, kOpenMenu, 4, 6);
+  d.say("The player holds L + LEFT: a quick load of slot 'l', which is empty.");
+  suspends = d.suspends();
+  press(d, kButtonLTrigger | kButtonLeft);
+  pictureNotice(d, checks, true, "09-state-not-found", "STATE NOT FOUND!");
+  d.run(1'500'000);
+  checks.expect(d, d.suspends() == suspends, "nothing is loaded; the game goes on");
+
+  d.say("Slot 'd' holds a state file cut in half (as a full memory stick or a pulled card leaves one).");
+  {
+    std::vector<u8> half = d.readFile(slotFile('u'));
+    half.resize(half.size() / 2);
+    std::ofstream(d.stick() / "PSP" / "SAVESTATE" / (std::string(kGameId) + "_d.bin"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(half.data()), static_cast<std::streamsize>(half.size()));
+  }
+  d.say("The player holds L + DOWN: a quick load of it.");
+  press(d, kButtonLTrigger | kButtonDown);
+  pictureNotice(d, checks, true, "10-state-not-loaded", "STATE NOT LOADED!");
+  d.run(2'000'000);
+  checks.expect(d, d.suspends() == suspends, "the damaged file is refused before anything is expanded");
+
+  d.say("The player opens the menu, goes down to LOCAL LOAD MODE and picks it.");
+  tap(d, kOpenMenu, 4, 12);
   tap(d, kButtonDown, 2, 3);
   tap(d, kButtonDown, 2, 3);
-  tap(d, kConfirm, 3, 6);
-  d.picture("06-slot-screen-load", "the slot screen of LOCAL LOAD MODE, with dates, sizes and the thumbnail");
-  u32 restores = d.restores();
-  tap(d, kConfirm);
-  checkRestore(d, checks, restores, 'u', savedU);
-  d.picture("07-after-menu-load", "the game after the load from the menu: the moment of the first save");
+  tap(d, kConfirm, 3, 12);
+  // The thumbnail comes a few rows a frame.
+  checks.expect(d, d.runUntilShown([&] { return d.shownPixel(120, 250) != 0; }, 3'000'000),
+                "SLOT1's thumbnail is drawn");
+  d.run(10 * kFrameUs);
+  d.picture("11-slot-screen-load", "the slot screen of LOCAL LOAD MODE: dates, sizes, the thumbnail, DAMAGED");
+  d.say("The player picks SLOT1.");
+  suspends = d.suspends();
+  d.expectLoad('u');
+  press(d, kConfirm);
+  loadMoment(d, checks, suspends, 'u', "12-restored-u", "13-after-menu-load");
 
   d.say("The player holds L + CROSS: a quick load of slot 'x'.");
-  restores = d.restores();
-  tap(d, kButtonLTrigger | kButtonCross);
-  checkRestore(d, checks, restores, 'x', savedX);
-  d.picture("08-after-quick-load", "the game after the quick load: the moment of the quick save");
+  suspends = d.suspends();
+  d.expectLoad('x');
+  press(d, kButtonLTrigger | kButtonCross);
+  loadMoment(d, checks, suspends, 'x', "14-restored-x", "15-after-quick-load");
+
+  d.say("The player opens the menu and moves LOCAL SAVE MODE down (SQUARE + DOWN); the menu keeps the order.");
+  tap(d, kOpenMenu, 4, 12);
+  tap(d, kButtonSquare | kButtonDown, 2, 6);
+  d.picture("16-mode-screen-reordered", "the mode screen in the new order");
+  tap(d, kButtonHome, 2, 12);
+  checks.expect(d, !d.readFile("ms0:/seplugins/velmora_glint_order.bin").empty(),
+                "the order file is on the memory stick");
 
   d.say(checks.failed == 0 ? "Everything came back as it was." : std::to_string(checks.failed) + " checks failed.");
+  const fs::path stick = out / "ms0";
+  std::printf("\nThe memory stick of this session is %s/: the plug-ins and settings in seplugins/, the states\n"
+              "and their screenshots in PSP/SAVESTATE/. To look at a state file:\n"
+              "  build/host/tools/amberstate/amberstate info %s/PSP/SAVESTATE/%s_u.bin\n"
+              "The screenshots (%s_u.bmp, %s_x.bmp) are pictures any viewer opens; the demo's pictures of\n"
+              "each step are %s/*.png.\n",
+              stick.string().c_str(), stick.string().c_str(), kGameId, kGameId, kGameId, out.string().c_str());
   return checks.failed == 0 ? 0 : 1;
 }

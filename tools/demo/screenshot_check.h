@@ -1,0 +1,16 @@
+// Whether a screenshot is the game's own picture: the toy game's scene is a
+// function of how many frames it has run, so a screenshot with no notice and
+// no patch in it is exactly the scene of one frame.
+#pragma once
+#include <optional>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace demo {
+
+// The frame in [first, last] whose 8888 scene the 480 x 272 BMP file shows
+// byte for byte; none when it shows anything else.
+std::optional<u32> sceneFrameOfScreenshot(const std::vector<u8>& bmp, u32 first, u32 last);
+
+}  // namespace demo
