@@ -130,5 +130,33 @@ TEST_F(OneRequest, ARequestWhileAnotherIsUnderWayIsRefused) {
   EXPECT_EQ(console().memory().read32(0x8a000008), 0xffffffffu) << "restored";
 }
 
+// A save whose suspend the power service refuses, or whose suspend goes by
+// without reaching the hooked function, ends as refused: the hook is disarmed
+// (the player's own next suspend takes no snapshot), nothing is written, and
+// the next request is served.
+TEST_F(OneRequest, ASuspendRefusedOrMissedEndsTheRequest) {
+  boot();
+  const auto& state = ambervale::engineState();
+  const u32 hookWord = console().memory().read32(state.powerHookSite);
+
+  console().power().userSuspend();
+  EXPECT_LT(ambervale::pspLsSaveState('u', 0), 0) << "a suspend is already under way";
+  EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeSuspendRefused);
+  EXPECT_EQ(console().memory().read32(state.powerHookSite), hookWord);
+  console().runFor(500'000);
+  console().power().pressPowerSwitch();
+  settle();
+  EXPECT_FALSE(fileExists(statePath('u')));
+
+  console().power().setHookableFunction(0, 0);  // this suspend leaves the hooked function out
+  const u32 suspends = console().power().suspendCount();
+  EXPECT_GE(ambervale::pspLsSaveState('u', 0), 0);
+  settle();
+  EXPECT_EQ(console().power().suspendCount(), suspends + 1);
+  EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeSuspendRefused);
+  EXPECT_EQ(console().memory().read32(state.powerHookSite), hookWord);
+  EXPECT_FALSE(fileExists(statePath('u')));
+}
+
 }  // namespace
 }  // namespace engine_test
