@@ -12,6 +12,9 @@
 #include "core_fixture.h"
 #include "menu/config/menu_settings.h"
 #include "menu/core/hooks.h"
+#include "menu/ui/drawing.h"
+#include "menu/ui/notice_backup.h"
+#include "menu/ui/text_boxes.h"
 #include "model/controller.h"
 #include "model/display.h"
 #include "model/io.h"
@@ -182,6 +185,40 @@ TEST_P(NoticeTraces, EveryFlowLeavesTheGamesPictureAndShowsItsNotice) {
       EXPECT_EQ(screenshotDifferences(readFile(c.screenshot), picture), 0u) << c.screenshot;
     }
   }
+}
+
+// The game flipped to its other buffer before it froze: the notice goes to
+// the frame on the display for its frame there, and both buffers get their
+// pictures back.
+class NoticeOnTheShownFrame : public CoreTest {};
+
+TEST_F(NoticeOnTheShownFrame, MovesToTheBufferTheDisplayShows) {
+  boot();
+  constexpr ConsoleAddress kDrawnOn = 0x04000000;
+  constexpr ConsoleAddress kShown = 0x04088000;
+  constexpr u32 kBytes = kBufferWidth * kRows * 4;
+  for (u32 i = 0; i < kBytes; i += 4) {
+    console().memory().write32(kDrawnOn + i, 0xFF000000u | i);
+    console().memory().write32(kShown + i, 0xFF800000u | (i * 7));
+  }
+  auto bytesAt = [&](ConsoleAddress a) {
+    const u8* p = console().memory().bytes(a, kBytes);
+    return std::vector<u8>(p, p + kBytes);
+  };
+  const std::vector<u8> drawnOnBefore = bytesAt(kDrawnOn);
+  const std::vector<u8> shownBefore = bytesAt(kShown);
+  std::vector<u8> shownDuringHold;
+  inThread([&] {
+    velmora::menuState().ui.drawTarget = {480, 272, static_cast<s32>(kBufferWidth), 3, kDrawnOn};
+    const s32 length = velmora::showNotice(0, 0, "SAVING STATE...");
+    console().display().setFrameBuffer(0, kShown, kBufferWidth, 3, 0);  // the flip
+    velmora::holdNoticeOnScreen();
+    shownDuringHold = bytesAt(kShown);
+    velmora::eraseNotice(0, 0, length);
+  });
+  EXPECT_TRUE(bytesAt(kDrawnOn) == drawnOnBefore);
+  EXPECT_FALSE(shownDuringHold == shownBefore) << "the notice was on the shown buffer";
+  EXPECT_TRUE(bytesAt(kShown) == shownBefore);
 }
 
 std::string formatName(const ::testing::TestParamInfo<s32>& format) {
