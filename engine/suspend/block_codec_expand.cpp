@@ -4,10 +4,12 @@
 //
 // Every length is tested against what is left (`length <= end - position`)
 // before anything is read or written, so no sum can wrap on a 32-bit CPU.
-// Where at least 32 (literals) or 8 (matches) bytes of room are left beyond
-// an instruction, whole words are copied and a few scratch bytes may land past
-// it, always inside the output's capacity; the next instructions overwrite
-// them.
+// Level-1 instructions far from both ends of the block and of the output
+// (nearly all of a 32 MiB block) need no such test at all: they go two a
+// turn with only their distances tested, the console's CPU paying for no
+// bound it cannot reach. Where room is left beyond an instruction, whole
+// words are copied and a few scratch bytes may land past it, always inside
+// the output's capacity; the next instructions overwrite them.
 #include "engine/suspend/block_codec.h"
 #include "engine/suspend/block_codec_bytes.h"
 
