@@ -310,31 +310,38 @@ u32 halvingPixel(const u16* row, const u32* sampled, u32 x, u32 width, const Oth
 // windows are cut, are made again after the row).
 void innerColumns(u16* row, const u32* sampled, u32* blurred, u32 width, const u32* above2, const u32* above1,
                   const u32* below1, const u32* below2) {
-  above2 += 2;
-  above1 += 2;
-  below1 += 2;
-  below2 += 2;
-  const u32* own = sampled + 2;
-  u16* out = row + 2;
-  u32* behind = blurred;
-  // Halves of the blurred x - 4 ... x - 1 and of the sampled x, x + 1.
+  // Pixel x from its sampled value, the four other rows and the centre row's
+  // halves: blurred x - 2, x - 1 and sampled x ... x + 2.
+  auto blurAt = [&](u32 x, u32 b2, u32 b1, u32 h0, u32 h1, u32 h2) {
+    u32 v = step(step(sampled[x], above2[x], 5), above1[x], 5);
+    v = step(v, twiceRFull(b2, b1, h0, h1, h2), 5);
+    v = step(step(v, below1[x], 5), below2[x], 5);
+    row[x] = gather(v);
+    return half(v);
+  };
+  // Halves of the blurred x - 4 ... x - 1 and of the sampled x, x + 1; two
+  // pixels a turn, so that they move along by naming rather than copying.
   u32 b4 = 0, b3 = 0;
   u32 b2 = half(spread(row[0])), b1 = half(spread(row[1]));
   u32 h0 = half(sampled[2]), h1 = half(sampled[3]);
-  for (u16* end = row + width - 2; out != end; ++out, ++own, ++above2, ++above1, ++below1, ++below2, ++behind) {
-    const u32 h2 = half(own[2]);
-    u32 v = step(step(*own, *above2, 5), *above1, 5);
-    v = step(v, twiceRFull(b2, b1, h0, h1, h2), 5);
-    v = step(step(v, *below1, 5), *below2, 5);
-    *out = gather(v);
-    const u32 hv = half(v);
-    *behind = twiceRFull(b4, b3, b2, b1, hv);
-    b4 = b3;
-    b3 = b2;
-    b2 = b1;
-    b1 = hv;
-    h0 = h1;
-    h1 = h2;
+  u32 x = 2;
+  for (; x + 3 < width; x += 2) {
+    const u32 h2 = half(sampled[x + 2]);
+    const u32 h3 = half(sampled[x + 3]);
+    const u32 v0 = blurAt(x, b2, b1, h0, h1, h2);
+    blurred[x - 2] = twiceRFull(b4, b3, b2, b1, v0);
+    const u32 v1 = blurAt(x + 1, b1, v0, h1, h2, h3);
+    blurred[x - 1] = twiceRFull(b3, b2, b1, v0, v1);
+    b4 = b2;
+    b3 = b1;
+    b2 = v0;
+    b1 = v1;
+    h0 = h2;
+    h1 = h3;
+  }
+  if (x + 2 < width) {
+    const u32 v = blurAt(x, b2, b1, h0, h1, half(sampled[x + 2]));
+    blurred[x - 2] = twiceRFull(b4, b3, b2, b1, v);
   }
 }
 

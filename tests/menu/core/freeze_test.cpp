@@ -74,6 +74,7 @@ TEST_F(Freeze, BusyCardRestartsTheRunOfIdleReads) {
     frozen = true;
     return 0;
   });
+  const u64 started = console().now();
   console().scheduler().startThread(thread);
   ASSERT_TRUE(console().runUntil(
       [&] {
@@ -86,6 +87,8 @@ TEST_F(Freeze, BusyCardRestartsTheRunOfIdleReads) {
       1'000'000));
   // The busy read that ended the wait for it counts as the first of the run.
   EXPECT_EQ(registerReads(), readsWhenIdle + 999);
+  // Each read is followed by the kernel's shortest sleep.
+  EXPECT_GE(console().now() - started, u64{registerReads()} * model::kShortestDelayMicroseconds);
 }
 
 struct CardCase {
