@@ -22,10 +22,13 @@ void drawBoxRows(const DrawTarget& t, const frame::Clip& c, s32 x, s32 y, s32 w,
   const s32 lastRow = y + h - 1;
   for (s32 row = c.y0; row < c.y1; ++row) {
     Pixel* p = frame::rowPixels<Pixel>(t, c.x0, c.x1, row);
-    const bool edgeRow = row == y || row == lastRow;
-    for (s32 col = c.x0; col < c.x1; ++col) {
-      *p++ = (edgeRow || col == x || col == lastCol) ? frameValue : fill;
-    }
+    Pixel* const end = p + (c.x1 - c.x0);
+    // A row is filled whole, then its two frame columns (where the clip
+    // keeps them) are set: no test per pixel.
+    const Pixel value = row == y || row == lastRow ? frameValue : fill;
+    for (Pixel* q = p; q != end; ++q) *q = value;
+    if (x >= c.x0 && x < c.x1) p[x - c.x0] = frameValue;
+    if (lastCol >= c.x0 && lastCol < c.x1) p[lastCol - c.x0] = frameValue;
   }
 }
 
