@@ -3,6 +3,7 @@
 // relies on that (see ProcessSignals).
 #pragma once
 #include "engine/game_id_rule.h"
+#include "engine/staging.h"
 #include "platform/init_values.h"
 #include "platform/module_state.h"
 #include "platform/records.h"
@@ -72,6 +73,9 @@ struct EngineState {
   SceUID secondarySema;
   // "RequestSema": held by the one request under way (count 1 when none).
   SceUID requestSema;
+
+  // The room in the upper memory the request under way may stage its image in.
+  StagingState staging;
 
   platform::SysEventHandler eventHandler;
   char eventHandlerName[16];

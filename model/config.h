@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/tenants/tenants_config.h"
 #include "platform/types.h"
 
 namespace model {
@@ -56,6 +57,10 @@ struct ConsoleConfig {
   // marker at all.
   enum class PowerServiceCode { kUsual, kMarkerWithoutEntry, kNoMarker };
   PowerServiceCode powerServiceCode = PowerServiceCode::kUsual;
+
+  // The ISO cache, extra RAM, plug-in blocks, UMD cache and network modules
+  // (model/tenants/). The running title's type above tells homebrew apart.
+  TenantsConfig tenants;
 };
 
 }  // namespace model

@@ -15,6 +15,7 @@
 #include "model/partitions.h"
 #include "model/power.h"
 #include "model/scheduler.h"
+#include "model/tenants/tenants.h"
 #include "model/toy_game.h"
 
 namespace model {
@@ -41,6 +42,7 @@ Console::Console(ConsoleConfig config) : config_(std::move(config)) {
   registerGraphicsSuspend(*this);
   mediaEngine_ = std::make_unique<MediaEngine>(*this);
   bootConsoleModules(*this);
+  tenants_ = std::make_unique<Tenants>(*this);
   game_ = std::make_unique<ToyGame>(*this);
 }
 
@@ -49,6 +51,7 @@ Console::~Console() {
   scheduler_->shutdown();
   game_.reset();
   mediaEngine_.reset();
+  tenants_.reset();
   log_.reset();
   controller_.reset();
   display_.reset();

@@ -23,6 +23,7 @@ class Controller;  // scripted buttons (controller.h)
 class KernelLog;   // what the kernel's printf printed (kernel_log.h)
 class ToyGame;     // the game that runs while states are taken (toy_game.h)
 class MediaEngine; // the second CPU and its own memory (media_engine.h)
+class Tenants;     // the upper memory's other users (tenants/tenants.h)
 
 class Console {
  public:
@@ -49,6 +50,7 @@ class Console {
   KernelLog& log() { return *log_; }
   ToyGame& game() { return *game_; }
   MediaEngine& mediaEngine() { return *mediaEngine_; }
+  Tenants& tenants() { return *tenants_; }
 
   // Runs every simulated thread until the virtual clock has advanced by this
   // many microseconds. Called from the test's own thread, never a simulated one.
@@ -77,6 +79,7 @@ class Console {
   std::unique_ptr<KernelLog> log_;
   std::unique_ptr<ToyGame> game_;
   std::unique_ptr<MediaEngine> mediaEngine_;
+  std::unique_ptr<Tenants> tenants_;
 };
 
 }  // namespace model

@@ -25,6 +25,7 @@
 #define MODEL_IMPORT_sceRtc_driver(function, nid) MODEL_KERNEL_IMPORT(sceRtc_driver, function, nid)
 #define MODEL_IMPORT_sceDisplay_driver(function, nid) MODEL_KERNEL_IMPORT(sceDisplay_driver, function, nid)
 #define MODEL_IMPORT_sceCtrl_driver(function, nid) MODEL_KERNEL_IMPORT(sceCtrl_driver, function, nid)
+#define MODEL_IMPORT_sceSyscon_driver(function, nid) MODEL_KERNEL_IMPORT(sceSyscon_driver, function, nid)
 #define MODEL_IMPORT_SystemCtrlForKernel(function, nid) MODEL_KERNEL_IMPORT(SystemCtrlForKernel, function, nid)
 
 namespace model {

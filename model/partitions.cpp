@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "model/console.h"
 #include "model/fail.h"
@@ -102,7 +103,9 @@ SceUID Partitions::allocate(SceUID partitionId, const char* name, s32 placement,
             : static_cast<ConsoleAddress>(reinterpret_cast<uintptr_t>(address));
     const ConsoleAddress at = kernelAddress(wanted) / kBlockGranularity * kBlockGranularity;
     for (const Range& r : ranges) {
-      if (at >= r.start && at - r.start <= r.size && r.size - (at - r.start) >= length) {
+      // As on the console, a fixed-address block must be smaller than the
+      // free segment it is carved from.
+      if (at >= r.start && at - r.start <= r.size && r.size - (at - r.start) >= length && length < r.size) {
         start = at;
         break;
       }
@@ -126,6 +129,34 @@ void* Partitions::headAddress(SceUID id) {
 s32 Partitions::free(SceUID id) {
   // The bytes stay as they were, as on the console.
   return blocks_.erase(id) != 0 ? 0 : error::kUnknownBlock;
+}
+
+std::optional<std::pair<ConsoleAddress, u32>> Partitions::extent(SceUID id) const {
+  const Range* r = partition(id);
+  if (r == nullptr) return std::nullopt;
+  return std::make_pair(r->start, r->size);
+}
+
+void Partitions::reshape(SceUID id, ConsoleAddress start, u32 size) {
+  if (partition(id) == nullptr) fail("no partition " + std::to_string(id) + " to reshape");
+  for (const auto& [blockId, b] : blocks_) {
+    if (b.partition == id && (b.address < start || b.address + b.size > start + size)) {
+      fail("reshaping partition " + std::to_string(id) + " would leave block " + b.name + " outside it");
+    }
+  }
+  partitions_[id] = {start, size};
+}
+
+std::pair<SceUID, SceUID> Partitions::ownerOf(ConsoleAddress address) const {
+  const ConsoleAddress at = kernelAddress(address);
+  SceUID owner = 0;
+  for (const auto& [id, r] : partitions_) {
+    if (at >= r.start && at - r.start < r.size) owner = id;
+  }
+  for (const auto& [id, b] : blocks_) {
+    if (at >= b.address && at - b.address < b.size) return {b.partition, id};
+  }
+  return {owner, 0};
 }
 
 std::vector<BlockInfo> Partitions::blocks() const {

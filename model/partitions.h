@@ -75,6 +75,15 @@ class Partitions {
   s32 volatileTryLock(s32 unused, void** address, s32* size);
   s32 volatileUnlock(s32 unused);
 
+  // The partition's start and size (the size may be 0), or nothing when the
+  // console has no such partition.
+  std::optional<std::pair<ConsoleAddress, u32>> extent(SceUID partition) const;
+  // Moves or resizes a partition, as a custom firmware's extra-RAM setting
+  // does before the game starts. Fails the run if a block would fall outside.
+  void reshape(SceUID partition, ConsoleAddress start, u32 size);
+  // The partition (0 for none) and the block (0 when free) holding an address.
+  std::pair<SceUID, SceUID> ownerOf(ConsoleAddress address) const;
+
   // ---- For tests ----
   bool hasPartition(SceUID partition) const;
   // Blocks in use, by address.

@@ -66,6 +66,13 @@ SceUID sceKernelAllocPartitionMemory(SceUID partition, const char* name, s32 pla
                                      SceSize size, void* address);
 void* sceKernelGetBlockHeadAddr(SceUID block);
 s32 sceKernelFreePartitionMemory(SceUID block);
+// Negative when the partition does not exist.
+s32 sceKernelQueryMemoryPartitionInfo(SceUID partition, platform::PartitionInfo* info);
+// Only for a partition the query above found: the call does not check.
+SceSize sceKernelPartitionMaxFreeMemSize(SceUID partition);
+// Who owns an address: its partition (0 for none) and block (0 when free).
+s32 sceKernelQueryMemoryInfo(ConsoleAddress address, SceUID* partition, SceUID* block);
+s32 sceKernelQueryMemoryBlockInfo(SceUID block, platform::MemoryBlockInfo* info);
 
 // InitForKernel
 s32 sceKernelApplicationType();
@@ -104,5 +111,8 @@ s32 sceDisplayWaitVblankStart();
 
 // sceCtrl_driver
 s32 sceCtrlPeekBufferPositive(platform::CtrlData* records, s32 count);
+
+// sceSyscon_driver: 1 while the WLAN is powered.
+s32 sceSysconGetWlanPowerStatus();
 
 }  // extern "C"

@@ -221,6 +221,27 @@ inline constexpr s32 kPlaceLow = 0;
 inline constexpr s32 kPlaceHigh = 1;
 inline constexpr s32 kPlaceAddress = 2;
 
+// sceKernelQueryMemoryPartitionInfo fills this; `size` is set by the caller.
+struct PartitionInfo {
+  SceSize size;
+  ConsoleAddress startAddress;
+  u32 memorySize;
+  u32 attribute;
+};
+static_assert(sizeof(PartitionInfo) == 16);
+
+// sceKernelQueryMemoryBlockInfo fills this; `size` is set by the caller.
+inline constexpr u32 kBlockInfoNameBytes = 32;
+struct MemoryBlockInfo {
+  SceSize size;
+  char name[kBlockInfoNameBytes];
+  u32 attribute;
+  ConsoleAddress address;
+  u32 blockSize;
+  u32 reserved[2];
+};
+static_assert(sizeof(MemoryBlockInfo) == 56);
+
 // Application types (sceKernelApplicationType).
 inline constexpr s32 kApplicationGame = 0x200;
 // Boot sources (sceKernelBootFrom).

@@ -1,0 +1,106 @@
+#include "engine/staging.h"
+
+#include "engine/engine_state.h"
+#include "engine/origin_record.h"
+#include "engine/state_warnings.h"
+#include "engine/upper_memory_survey.h"
+#include "platform/address.h"
+#include "platform/kernel.h"
+#include "platform/records.h"
+#include "platform/sysclib.h"
+
+namespace ambervale {
+namespace {
+
+constexpr SceUID kStagingPartition = 9;
+
+bool isStagingBlock(SceUID block) {
+  platform::MemoryBlockInfo info{};
+  info.size = sizeof info;
+  if (sceKernelQueryMemoryBlockInfo(block, &info) < 0) return false;
+  info.name[platform::kBlockInfoNameBytes - 1] = '\0';
+  return strcmp(info.name, kStagingBlockName) == 0;
+}
+
+void printRefusal(s32 outcome) {
+  const StateWarning warning = stateWarning(outcome);
+  reportRefusal(outcome, warning.cause, warning.change);
+}
+
+// Where the state was made against this console. 0, or the refusal with its
+// own two lines saying what differs.
+s32 judgeOrigin(const StateImage& header) {
+  origin::OriginFacts recorded{};
+  if (!origin::readRecord(header.origin, &recorded)) return 0;  // made before records existed
+  origin::OriginFacts running{};
+  runningOrigin(&running);
+  const origin::Difference difference = origin::firstDifference(recorded, running);
+  if (difference == origin::Difference::kNone) return 0;
+  char made[origin::kLineBytes];
+  char here[origin::kLineBytes];
+  origin::describeDifference(difference, recorded, running, made, here, sizeof made);
+  reportRefusal(kRefusedMadeElsewhere, made, here);
+  return kRefusedMadeElsewhere;
+}
+
+}  // namespace
+
+void reportRefusal(s32 outcome, const char* cause, const char* change) {
+  engineState().staging.lastRefusal = outcome;
+  kernelPrintf("Ambervale: %s, %s\n", cause, change);
+}
+
+s32 prepareStaging(StagingOperation operation, u32 fileLength) {
+  StagingState& staging = engineState().staging;
+  staging.room = 0;
+  staging.outcomeIfTooLarge = 0;
+  staging.lastRefusal = 0;
+  // A claim left by a request that never reached its suspend is this one's.
+  releaseStaging();
+
+  UpperMemorySurvey survey{};
+  surveyTenants(&survey);
+  const SceUID claim = claimRoom(&survey);
+  const StagingPlan plan = planStaging(survey, operation, fileLength);
+  if (plan.outcome < 0) {
+    if (claim > 0) sceKernelFreePartitionMemory(claim);
+    printRefusal(plan.outcome);
+    return plan.outcome;
+  }
+  staging.room = plan.room;
+  staging.outcomeIfTooLarge = plan.outcomeIfTooLarge;
+  return 0;
+}
+
+s32 prepareLoadStaging(const char* path) {
+  platform::IoStat stat{};
+  if (sceIoGetstat(path, &stat) < 0 || stat.size < static_cast<SceOff>(sizeof(StateImage))) return 0;
+  StateImage header{};
+  const SceUID fd = sceIoOpen(path, platform::kIoReadOnly, 0);
+  if (fd <= 0) return 0;
+  const s32 got = sceIoRead(fd, &header, sizeof header);
+  sceIoClose(fd);
+  // The file's own checks refuse what cannot be read; this judges only where
+  // a readable state may go and where it came from.
+  if (got != static_cast<s32>(sizeof header)) return 0;
+  const u32 length = stat.size > static_cast<SceOff>(0xffffffffu) ? 0xffffffffu : static_cast<u32>(stat.size);
+  const s32 staged = prepareStaging(StagingOperation::kLoad, length);
+  if (staged < 0) return staged;
+  const s32 origin = judgeOrigin(header);
+  if (origin < 0) releaseStaging();
+  return origin;
+}
+
+void releaseStaging() {
+  SceUID partition = 0;
+  SceUID block = 0;
+  if (sceKernelQueryMemoryInfo(kSnapshotArea, &partition, &block) < 0) return;
+  if (partition == kStagingPartition && block > 0 && isStagingBlock(block)) sceKernelFreePartitionMemory(block);
+}
+
+void reportImageTooLarge() {
+  const s32 outcome = engineState().staging.outcomeIfTooLarge;
+  if (outcome < 0) printRefusal(outcome);
+}
+
+}  // namespace ambervale

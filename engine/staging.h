@@ -1,0 +1,45 @@
+// The engine's use of the upper memory around one save or load: it looks at
+// who else is there, claims the free room at the snapshot area as a block of
+// its own for the duration, and gives it back after; a refusal is printed
+// through the kernel's printf and kept for the caller.
+#pragma once
+#include "engine/staging_plan.h"
+#include "engine/state_image.h"
+#include "platform/types.h"
+
+namespace ambervale {
+
+// The claim's block name, as the kernel lists it.
+inline constexpr char kStagingBlockName[] = "AmbervaleStage";
+
+// Part of the engine's state (engine_state.h).
+struct StagingState {
+  // Bytes the image may take from the snapshot area for the request under way.
+  u32 room;
+  // For a save: the refusal reported when the image outgrew the room.
+  s32 outcomeIfTooLarge;
+  // The last refusal of a request (0 when it went on).
+  s32 lastRefusal;
+};
+
+// Judges the upper memory for a save, or for a load of a file `fileLength`
+// bytes long, and claims the room. 0 to go on; a refusal (state_warnings.h)
+// with its warning printed and nothing claimed.
+s32 prepareStaging(StagingOperation operation, u32 fileLength);
+
+// A load's judgement: the upper memory first, then where the state was made.
+// Reads the state file's header itself. 0 to go on, claim held.
+s32 prepareLoadStaging(const char* path);
+
+// Gives the claim back (after the write, after a restore, on a refusal).
+// Looks the block up by its address and name: after a restore the kernel's
+// records are those of the save's moment, whose own claim is the one there.
+void releaseStaging();
+
+// A save's image was abandoned by the bounded compressor: report why.
+void reportImageTooLarge();
+
+// Prints a refusal's two lines and keeps it as the last refusal.
+void reportRefusal(s32 outcome, const char* cause, const char* change);
+
+}  // namespace ambervale

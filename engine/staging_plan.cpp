@@ -1,0 +1,61 @@
+#include "engine/staging_plan.h"
+
+#include "engine/state_image.h"
+#include "engine/state_warnings.h"
+
+namespace ambervale {
+namespace {
+
+bool gameOwnsUpperMemory(const UpperMemorySurvey& s) {
+  if (s.partition2.present && (s.partition2.start & kPhysicalMask) + s.partition2.size > kPhysicalUpperMemory) {
+    return true;
+  }
+  // With extra RAM on, partition 9 shrinks to nothing past the game's memory.
+  return !s.partition9.present || s.partition9.size == 0 || s.partition9.start != kSnapshotArea;
+}
+
+bool homebrewMayUseIt(s32 titleType) {
+  for (const s32 type : kHomebrewUsingUpperMemory) {
+    if (titleType == type) return true;
+  }
+  return false;
+}
+
+s32 refusalForShortRoom(RoomEnd end) {
+  switch (end) {
+    case RoomEnd::kIsoCache: return kRefusedIsoCache;
+    case RoomEnd::kOtherBlock: return kRefusedPluginBlocks;
+    case RoomEnd::kPartitionEnd: break;
+  }
+  // Nobody in the way and still too small: the partition itself was cut down.
+  return kRefusedExtraRam;
+}
+
+}  // namespace
+
+StagingPlan planStaging(const UpperMemorySurvey& s, StagingOperation operation, u32 bytesNeeded) {
+  StagingPlan plan{0, 0, refusalForShortRoom(s.roomEnd)};
+  if (gameOwnsUpperMemory(s)) {
+    plan.outcome = kRefusedExtraRam;
+  } else if (homebrewMayUseIt(s.titleType)) {
+    plan.outcome = kRefusedHomebrew;
+  } else if (s.umdCacheLoaded) {
+    plan.outcome = kRefusedUmdCache;
+  } else if (operation == StagingOperation::kSave && s.networkLoaded && s.wlanPowered) {
+    plan.outcome = kRefusedNetworkSession;
+  } else {
+    // A load reads no more than one read takes, and the room never reaches
+    // past the partition.
+    u32 room = s.room < kStateFileReadLimit ? s.room : kStateFileReadLimit;
+    if (room > s.partition9.size) room = s.partition9.size;
+    const u32 needed = operation == StagingOperation::kSave ? kSmallestImageBytes : bytesNeeded;
+    if (room < needed || room == 0) {
+      plan.outcome = plan.outcomeIfTooLarge;
+    } else {
+      plan.room = room;
+    }
+  }
+  return plan;
+}
+
+}  // namespace ambervale

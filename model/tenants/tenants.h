@@ -1,0 +1,52 @@
+// The upper memory's other users while the game runs: the ISO driver's cache,
+// the extra-RAM layouts, plug-ins' blocks, the console's UMD cache module, the
+// game's network modules and the WLAN's power. Set up from the console's
+// configuration at boot, before any plug-in starts; the kernel's partition
+// services and sceSysconGetWlanPowerStatus answer from what is here.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "model/partitions.h"
+#include "model/tenants/iso_cache.h"
+#include "platform/types.h"
+
+namespace model {
+
+class Console;
+
+// Partition 9, the upper memory's "extra kernel 2", and 11, its top.
+inline constexpr SceUID kExtraKernel2 = 9;
+inline constexpr SceUID kExtraVshell = 11;
+
+// The network library modules a game may load; present only means loaded.
+inline constexpr const char* kNetworkModules[] = {
+    "sceNet_Library",         "sceNetInet_Library",         "sceNetAdhoc_Library",
+    "sceNetAdhocctl_Library", "sceNetApctl_Library", "sceNetAdhocMatching_Library",
+};
+inline constexpr char kUmdCacheModule[] = "sceUmdCache_driver";
+
+class Tenants {
+ public:
+  explicit Tenants(Console& console);
+  ~Tenants();
+
+  IsoCache* isoCache() { return isoCache_.get(); }
+  // Every block a tenant owns in the upper memory, with its bytes' content
+  // set at boot (the cache's as it fills).
+  const std::vector<BlockInfo>& blocks() const { return blocks_; }
+
+  bool wlanPowered() const { return wlanPowered_; }
+  void setWlanPowered(bool on) { wlanPowered_ = on; }
+
+ private:
+  void applyExtraRam(ExtraRam setting);
+  void loadModule(const char* name);
+
+  Console& console_;
+  std::unique_ptr<IsoCache> isoCache_;
+  std::vector<BlockInfo> blocks_;
+  bool wlanPowered_;
+};
+
+}  // namespace model
