@@ -5,6 +5,7 @@
 #include "engine/engine_state.h"
 #include "engine/folder_recovery.h"
 #include "engine/request_slot.h"
+#include "engine/staging.h"
 #include "engine/state_files.h"
 #include "engine/state_image.h"
 #include "engine/state_outcome.h"
@@ -27,10 +28,18 @@ void readStateFile(EngineState& state) {
     state.loadRefusal = check;
     return;
   }
+  // Where the image may go, and whether it was made on this console.
+  const s32 staged = prepareLoadStaging(state.statePath);
+  if (staged < 0) {
+    state.loadRefusal = staged;
+    return;
+  }
   s32 bytesRead = -1;
   const SceUID fd = sceIoOpen(state.statePath, platform::kIoReadOnly, 0);
   if (fd > 0) {
-    bytesRead = sceIoRead(fd, platform::toPointer<void>(kSnapshotArea), kStateFileReadLimit);
+    // Never more than the room claimed for it: past it others keep their memory.
+    const u32 room = state.staging.room < kStateFileReadLimit ? state.staging.room : kStateFileReadLimit;
+    bytesRead = sceIoRead(fd, platform::toPointer<void>(kSnapshotArea), room);
     sceIoClose(fd);
   }
   state.loadImageAccepted = imageReadIsLoadable(bytesRead) ? 1 : 0;
@@ -39,10 +48,16 @@ void readStateFile(EngineState& state) {
 
 s32 writeAfterSnapshot() {
   const auto* header = platform::toPointer<const StateImage>(kSnapshotArea);
-  if (header->magicA != suspend::kMagicA || header->magicB != suspend::kMagicB) return kOutcomeWriteFailed;
+  if (header->magicA != suspend::kMagicA || header->magicB != suspend::kMagicB) {
+    // The bounded compressor abandoned an image larger than its room.
+    const s32 tooLarge = reportImageTooLarge();
+    return tooLarge < 0 ? tooLarge : kOutcomeWriteFailed;
+  }
   const SceUID self = sceKernelGetThreadId();
   sceKernelChangeThreadPriority(self, kWritePriority);
   sceKernelDelayThread(kWriteDelayMicroseconds);
+  // Before anything that covers the header (its checksum) is stamped.
+  stampOriginRecord(platform::toPointer<StateImage>(kSnapshotArea));
   const s32 outcome = writeImageToStateFile();
   sceKernelChangeThreadPriority(self, kNormalPriority);
   return outcome;
@@ -87,6 +102,7 @@ int inOutThread(SceSize, void*) {
       // the state file it came from.
       finishRequest(kOutcomeDone);
     }
+    releaseStaging();
     if (!state.shuttingDown) {
       sceRtcSetAlarmTick(nullptr);
       state.alarmState = kAlarmIdle;

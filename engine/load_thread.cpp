@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/engine_state.h"
 #include "engine/request_slot.h"
+#include "engine/staging.h"
 #include "engine/state_outcome.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
@@ -25,6 +26,7 @@ int loadThread(SceSize, void*) {
     sceKernelWaitSema(state.secondarySema, 1, nullptr);
     if (!state.loadImageAccepted) {
       // Never expand a file that failed its checks.
+      releaseStaging();
       finishRequest(state.loadRefusal);
       continue;
     }
@@ -39,6 +41,7 @@ int loadThread(SceSize, void*) {
       // long after the request was given up.
       state.alarmState = kAlarmIdle;
       restoreHookWords();
+      releaseStaging();
       finishRequest(kOutcomeSuspendRefused);
     }
   }

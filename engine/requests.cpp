@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/engine_state.h"
 #include "engine/request_slot.h"
+#include "engine/staging.h"
 #include "engine/state_files.h"
 #include "engine/state_outcome.h"
 #include "platform/address.h"
@@ -28,6 +29,13 @@ int requestSave(int slot, int global) {
     finishRequest(kOutcomeNotReady);
     return kOutcomeNotReady;
   }
+  // Nothing is armed unless the image has room clear of every other user of
+  // the upper memory.
+  const s32 staged = prepareStaging(StagingOperation::kSave, 0);
+  if (staged < 0) {
+    finishRequest(staged);
+    return staged;
+  }
   state.savePending = 1;
   u32* hook = platform::toPointer<u32>(state.powerHookSite);
   hook[0] = platform::mips::jumpTo(saveTrampolineAddress());
@@ -41,6 +49,7 @@ int requestSave(int slot, int global) {
     state.savePending = 0;
     state.alarmState = kAlarmIdle;
     restoreHookWords();
+    releaseStaging();
     finishRequest(kOutcomeSuspendRefused);
   }
   return result;

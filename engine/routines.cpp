@@ -12,6 +12,13 @@
 namespace ambervale {
 namespace {
 
+// The room of the request under way reaches the routine as two words.
+void handOverRoom() {
+  u32* words = platform::toPointer<u32>(suspend::kRoutineRoomWords);
+  words[0] = suspend::kRoutineRoomMarker;
+  words[1] = engineState().staging.room;
+}
+
 void placeRoutine(const u8* image, u32 length) {
   u8* window = platform::toPointer<u8>(suspend::kRoutineWindow);
   memset(window, 0, suspend::kRoutineWindowSize);
@@ -22,6 +29,7 @@ void placeRoutine(const u8* image, u32 length) {
 
 void RunSnapshotRoutine() {
   placeRoutine(suspend::kSnapshotRoutineImage, suspend::kSnapshotRoutineLength);
+  handOverRoom();
   // Set before the image is taken, so that every image holds it set: the
   // resume after a restore then knows a routine ran.
   engineState().routineRan = 1;
@@ -32,6 +40,7 @@ void RunSnapshotRoutine() {
 
 void RunRestoreRoutine() {
   placeRoutine(suspend::kRestoreRoutineImage, suspend::kRestoreRoutineLength);
+  handOverRoom();
   FlushCaches();
   platform::callCode(suspend::kRoutineWindow);
 #if defined(AMBERVALE_CONSOLE)

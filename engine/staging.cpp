@@ -91,6 +91,12 @@ s32 prepareLoadStaging(const char* path) {
   return origin;
 }
 
+void stampOriginRecord(StateImage* header) {
+  origin::OriginFacts facts{};
+  runningOrigin(&facts);
+  origin::writeRecord(header->origin, facts);
+}
+
 void releaseStaging() {
   SceUID partition = 0;
   SceUID block = 0;
@@ -98,9 +104,10 @@ void releaseStaging() {
   if (partition == kStagingPartition && block > 0 && isStagingBlock(block)) sceKernelFreePartitionMemory(block);
 }
 
-void reportImageTooLarge() {
+s32 reportImageTooLarge() {
   const s32 outcome = engineState().staging.outcomeIfTooLarge;
   if (outcome < 0) printRefusal(outcome);
+  return outcome;
 }
 
 }  // namespace ambervale

@@ -36,8 +36,12 @@ s32 prepareLoadStaging(const char* path);
 // records are those of the save's moment, whose own claim is the one there.
 void releaseStaging();
 
-// A save's image was abandoned by the bounded compressor: report why.
-void reportImageTooLarge();
+// A save's image was abandoned by the bounded compressor: reports why and
+// returns the refusal, or 0 when the room had no tenant to blame.
+s32 reportImageTooLarge();
+
+// Fills the header's origin record with this console, this game and its layout.
+void stampOriginRecord(StateImage* header);
 
 // Prints a refusal's two lines and keeps it as the last refusal.
 void reportRefusal(s32 outcome, const char* cause, const char* change);

@@ -34,7 +34,9 @@ s32 refusalForShortRoom(RoomEnd end) {
 }  // namespace
 
 StagingPlan planStaging(const UpperMemorySurvey& s, StagingOperation operation, u32 bytesNeeded) {
-  StagingPlan plan{0, 0, refusalForShortRoom(s.roomEnd)};
+  // An image that outgrows a room nobody else bounds is simply too large to
+  // be read back: that is no tenant's doing.
+  StagingPlan plan{0, 0, s.roomEnd == RoomEnd::kPartitionEnd ? 0 : refusalForShortRoom(s.roomEnd)};
   if (gameOwnsUpperMemory(s)) {
     plan.outcome = kRefusedExtraRam;
   } else if (homebrewMayUseIt(s.titleType)) {
@@ -50,7 +52,7 @@ StagingPlan planStaging(const UpperMemorySurvey& s, StagingOperation operation, 
     if (room > s.partition9.size) room = s.partition9.size;
     const u32 needed = operation == StagingOperation::kSave ? kSmallestImageBytes : bytesNeeded;
     if (room < needed || room == 0) {
-      plan.outcome = plan.outcomeIfTooLarge;
+      plan.outcome = refusalForShortRoom(s.roomEnd);
     } else {
       plan.room = room;
     }

@@ -49,9 +49,9 @@ struct StagingPlan {
 };
 
 // The smallest image a snapshot can build: header, gap and both blocks at
-// their smallest (the captured 36 MiB all alike). A room below it cannot take
-// any save.
-inline constexpr u32 kSmallestImageBytes = 429223;
+// their smallest (the captured 36 MiB all alike, as our compressor writes
+// them). A room below it cannot take any save.
+inline constexpr u32 kSmallestImageBytes = 429240;
 
 // Application types of homebrew that may use the upper memory with no
 // allocation at all: nothing shows whether they do.

@@ -125,8 +125,12 @@ SceUID claimRoom(UpperMemorySurvey* s) {
 void runningOrigin(origin::OriginFacts* facts) {
   facts->model = sceKernelGetModel();
   facts->systemVersion = sceKernelDevkitVersion();
-  memset(facts->gameId, 0, sizeof facts->gameId);
-  strncpy(facts->gameId, engineState().gameId, sizeof facts->gameId - 1);
+  const char* gameId = engineState().gameId;
+  bool ended = false;
+  for (u32 i = 0; i < sizeof facts->gameId; ++i) {
+    ended = ended || gameId[i] == '\0' || i + 1 == sizeof facts->gameId;
+    facts->gameId[i] = ended ? '\0' : gameId[i];
+  }
   for (u32 p = 0; p < origin::kPartitionCount; ++p) {
     const PartitionView v = viewOf(origin::kRecordedPartitions[p]);
     facts->partitions[p] = {v.start, v.size};

@@ -20,6 +20,15 @@ inline constexpr u32 kImageLimit =
     kStateFileReadLimit < kSnapshotAreaBytes ? kStateFileReadLimit : kSnapshotAreaBytes;
 static_assert(kImageLimit == 0x01800000);
 
+// The room the engine handed over (suspend_images.h): an image never takes
+// more, so it stays clear of every block that others keep in the upper
+// memory. Without the marker the whole limit serves, as before rooms.
+inline u32 stagedImageLimit() {
+  const u32* words = platform::toPointer<const u32>(ROUTINE_ROOM_WORDS);
+  if (words[0] != ROUTINE_ROOM_MARKER) return kImageLimit;
+  return words[1] < kImageLimit ? words[1] : kImageLimit;
+}
+
 inline u32* consoleRecordAt(ConsoleAddress address) {
   return address == 0 ? nullptr : platform::toPointer<u32>(address);
 }
@@ -27,7 +36,7 @@ inline u32* consoleRecordAt(ConsoleAddress address) {
 inline ImageMemory consoleImageMemory() {
   return ImageMemory{
       .image = platform::toPointer<ImageHeader>(kSnapshotArea),
-      .imageLimit = kImageLimit,
+      .imageLimit = stagedImageLimit(),
       .block1Range = platform::toPointer<u8>(kBlock1Source),
       .block1RangeLength = kBlock1SourceBytes,
       .block2Range = platform::toPointer<u8>(kBlock2Source),

@@ -25,6 +25,12 @@
  * compressor's 16 KiB table lives on it. */
 #define ROUTINE_STACK_TOP 0x040d0000
 
+/* The room the image may take from the snapshot area, handed to both
+ * routines by the engine as two words just above their stack: this marker
+ * ("AVLM" read as a little-endian word), then the number of bytes. */
+#define ROUTINE_ROOM_WORDS 0x040d0000
+#define ROUTINE_ROOM_MARKER 0x4d4c5641
+
 /* The snapshot area: the state image's header is at its start. */
 #define SNAPSHOT_AREA 0x8a000000
 

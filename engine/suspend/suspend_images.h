@@ -19,6 +19,10 @@ static_assert(kRoutineWindow + kRoutineWindowSize == ROUTINE_WINDOW_END);
 // table included), clear of the window.
 inline constexpr ConsoleAddress kRoutineStackTop = ROUTINE_STACK_TOP;
 static_assert(kRoutineStackTop <= kRoutineWindow);
+// The room the image may take: a marker word, then the byte count.
+inline constexpr ConsoleAddress kRoutineRoomWords = ROUTINE_ROOM_WORDS;
+inline constexpr u32 kRoutineRoomMarker = ROUTINE_ROOM_MARKER;
+static_assert(kRoutineRoomWords >= kRoutineStackTop && kRoutineRoomWords + 8 <= kRoutineWindow);
 
 // Builds the state image in the snapshot area and returns to its caller.
 extern const u8 kSnapshotRoutineImage[];

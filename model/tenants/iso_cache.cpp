@@ -38,8 +38,8 @@ IsoCache::IsoCache(Console& console, IsoCacheStyle style) : console_(console) {
   Partitions& partitions = console.partitions();
   // The buffers first, from the very top; the index lands just below them.
   const SceUID dataBlock =
-      partitions.allocate(kExtraKernel2, kDataName, platform::kPlaceHigh, bufferCount_ * bufferBytes_, nullptr);
-  const SceUID indexBlock = partitions.allocate(kExtraKernel2, kIndexName, platform::kPlaceHigh, indexBytes_, nullptr);
+      partitions.allocate(kPartitionExtraKernel2, kDataName, platform::kPlaceHigh, bufferCount_ * bufferBytes_, nullptr);
+  const SceUID indexBlock = partitions.allocate(kPartitionExtraKernel2, kIndexName, platform::kPlaceHigh, indexBytes_, nullptr);
   if (dataBlock < 0 || indexBlock < 0) fail("the ISO cache does not fit partition 9");
   data_ = partitions.block(dataBlock)->address;
   index_ = partitions.block(indexBlock)->address;

@@ -12,8 +12,6 @@ namespace {
 // Extra RAM: partition 8 first shrinks to its top 1 MiB; once unlocked the
 // game's partition 2 reaches up to physical 0x0BB00000 and partition 9 is
 // left empty where partition 8 begins.
-constexpr SceUID kPartitionUserId = 2;
-constexpr SceUID kPartitionExtraId = 8;
 constexpr ConsoleAddress kShrunkPartition8 = 0x8BB00000;
 constexpr u32 kShrunkPartition8Size = 0x00100000;
 constexpr ConsoleAddress kGrownUserEnd = 0x8BB00000;
@@ -29,7 +27,7 @@ Tenants::Tenants(Console& console) : console_(console), wlanPowered_(console.con
   }
   u32 seed = 0x51a7e000;
   for (const PluginBlock& plugin : config.pluginBlocks) {
-    const SceUID id = partitions.allocate(kExtraKernel2, plugin.name.c_str(), plugin.placement, plugin.size, nullptr);
+    const SceUID id = partitions.allocate(kPartitionExtraKernel2, plugin.name.c_str(), plugin.placement, plugin.size, nullptr);
     if (id < 0) fail("plug-in block " + plugin.name + " does not fit partition 9");
     const BlockInfo block = *partitions.block(id);
     Memory& memory = console.memory();
@@ -37,7 +35,7 @@ Tenants::Tenants(Console& console) : console_(console), wlanPowered_(console.con
     seed += 0x1111;
   }
   for (const BlockInfo& block : partitions.blocks()) {
-    if (block.partition == kExtraKernel2) blocks_.push_back(block);
+    if (block.partition == kPartitionExtraKernel2) blocks_.push_back(block);
   }
   if (config.umdCacheModule) loadModule(kUmdCacheModule);
   for (const std::string& name : config.networkModules) loadModule(name.c_str());
@@ -47,11 +45,11 @@ Tenants::~Tenants() = default;
 
 void Tenants::applyExtraRam(ExtraRam setting) {
   Partitions& partitions = console_.partitions();
-  partitions.reshape(kPartitionExtraId, kShrunkPartition8, kShrunkPartition8Size);
+  partitions.reshape(kPartitionExtra, kShrunkPartition8, kShrunkPartition8Size);
   if (setting != ExtraRam::kUnlocked) return;
-  const auto user = partitions.extent(kPartitionUserId);
-  partitions.reshape(kPartitionUserId, user->first, kGrownUserEnd - user->first);
-  partitions.reshape(kExtraKernel2, kGrownUserEnd, 0);
+  const auto user = partitions.extent(kPartitionUser);
+  partitions.reshape(kPartitionUser, user->first, kGrownUserEnd - user->first);
+  partitions.reshape(kPartitionExtraKernel2, kGrownUserEnd, 0);
 }
 
 void Tenants::loadModule(const char* name) {

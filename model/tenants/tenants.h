@@ -15,10 +15,6 @@ namespace model {
 
 class Console;
 
-// Partition 9, the upper memory's "extra kernel 2", and 11, its top.
-inline constexpr SceUID kExtraKernel2 = 9;
-inline constexpr SceUID kExtraVshell = 11;
-
 // The network library modules a game may load; present only means loaded.
 inline constexpr const char* kNetworkModules[] = {
     "sceNet_Library",         "sceNetInet_Library",         "sceNetAdhoc_Library",
