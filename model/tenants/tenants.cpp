@@ -1,5 +1,7 @@
 #include "model/tenants/tenants.h"
 
+#include <cstdint>
+
 #include "model/console.h"
 #include "model/fail.h"
 #include "model/memory.h"
@@ -27,7 +29,8 @@ Tenants::Tenants(Console& console) : console_(console), wlanPowered_(console.con
   }
   u32 seed = 0x51a7e000;
   for (const PluginBlock& plugin : config.pluginBlocks) {
-    const SceUID id = partitions.allocate(kPartitionExtraKernel2, plugin.name.c_str(), plugin.placement, plugin.size, nullptr);
+    void* at = reinterpret_cast<void*>(static_cast<uintptr_t>(plugin.address));
+    const SceUID id = partitions.allocate(kPartitionExtraKernel2, plugin.name.c_str(), plugin.placement, plugin.size, at);
     if (id < 0) fail("plug-in block " + plugin.name + " does not fit partition 9");
     const BlockInfo block = *partitions.block(id);
     Memory& memory = console.memory();

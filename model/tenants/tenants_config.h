@@ -28,7 +28,8 @@ enum class ExtraRam {
 struct PluginBlock {
   std::string name;
   u32 size;
-  s32 placement;  // platform::kPlaceLow, kPlaceHigh
+  s32 placement;  // platform::kPlaceLow, kPlaceHigh, kPlaceAddress
+  ConsoleAddress address = 0;  // for kPlaceAddress
 };
 
 struct TenantsConfig {
