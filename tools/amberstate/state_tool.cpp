@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/origin_record.h"
 #include "engine/state_checksum.h"
 #include "engine/state_image_check.h"
 #include "engine/suspend/block_codec.h"
@@ -124,6 +125,24 @@ std::string checksumLine(const StateImage& h) {
          hex(h.checksum[ambervale::kChecksumBlock2Word]);
 }
 
+// Where the state was made, from its origin record.
+std::string describeOrigin(const StateImage& h) {
+  namespace origin = ambervale::origin;
+  origin::OriginFacts facts{};
+  if (!origin::readRecord(h.origin, &facts)) return "origin            none (written before origin records)\n";
+  char version[8];
+  origin::formatSystemVersion(facts.systemVersion, version);
+  std::ostringstream text;
+  text << "origin            model " << facts.model << " (" << facts.model + 1 << "g), system " << version << " ("
+       << hex(static_cast<std::uint32_t>(facts.systemVersion)) << "), game " << facts.gameId << "\n";
+  for (std::uint32_t p = 0; p < origin::kPartitionCount; ++p) {
+    const std::string name = "partition " + std::to_string(origin::kRecordedPartitions[p]);
+    text << name << std::string(18 - name.size(), ' ') << hex(facts.partitions[p].start) << ", "
+         << hex(facts.partitions[p].size) << " bytes\n";
+  }
+  return text.str();
+}
+
 std::string describeFields(const StateImage& h) {
   std::ostringstream text;
   auto field = [&](const char* name, std::uint32_t value) {
@@ -140,6 +159,7 @@ std::string describeFields(const StateImage& h) {
   field("savedReturn", h.savedReturn);
   field("savedContinuation", h.savedContinuation);
   text << "checksum          " << checksumLine(h) << "\n";
+  text << describeOrigin(h);
   const double captured = static_cast<double>(ambervale::kBlock1SourceBytes + ambervale::kBlock2SourceBytes);
   char ratio[64];
   std::snprintf(ratio, sizeof ratio, "%.3f of the 36 MiB captured",

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/engine_state.h"
 #include "engine/state_image.h"
 #include "engine/state_warnings.h"
 #include "engine/suspend/block_codec.h"
@@ -98,6 +99,11 @@ void TenantsScenario::writeMadeUpState(const std::string& consolePath,
   header.block1Length = static_cast<u32>(length1);
   header.block2Offset = ambervale::suspend::block2OffsetFor(header.block1Length);
   header.block2Length = static_cast<u32>(length2);
+  // Saved words as this engine's own would be: a record and a return address
+  // in kernel memory, its own continuation.
+  header.savedArgument = 0x88100000;
+  header.savedReturn = 0x88100000;
+  header.savedContinuation = ambervale::engineState().hookContinuation;
   if (origin != nullptr) ambervale::origin::writeRecord(header.origin, *origin);
   std::vector<u8> file(header.block2Offset + header.block2Length, 0);
   std::memcpy(file.data(), &header, sizeof header);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "engine/origin_record.h"
 #include "tools/amberstate/state_tool.h"
 
 namespace {
@@ -208,6 +209,30 @@ TEST_F(AmberstateTest, OutputsAreWholeOrAbsent) {
   EXPECT_TRUE(fs::is_symlink(folder / "main.bin.amberstate-partial"));
   EXPECT_TRUE(readBytes(folder / "main.bin") == *main_);
   EXPECT_TRUE(readBytes(folder / "upper.bin") == *upper_);
+}
+
+TEST_F(AmberstateTest, InfoShowsWhereTheStateWasMade) {
+  const Result none = runTool({"info", path("state.bin")});
+  EXPECT_NE(none.out.find("origin            none (written before origin records)"), std::string::npos) << none.out;
+
+  Bytes file = *state_;
+  ambervale::origin::OriginFacts facts{};
+  facts.model = 1;
+  facts.systemVersion = 0x06060110;
+  std::strcpy(facts.gameId, "ULUS10041");
+  facts.partitions[2] = {0x8A000000, 0x01800000};
+  std::uint32_t words[ambervale::origin::kRecordWords];
+  ambervale::origin::writeRecord(words, facts);
+  std::memset(file.data() + 0x80, 0, 0x20);  // no checksum: it would no longer match
+  std::memcpy(file.data() + 0xa0, words, sizeof words);
+  std::ofstream(directory_ / "made.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  const Result info = runTool({"info", path("made.bin")});
+  EXPECT_EQ(info.code, 0) << info.err;
+  for (const char* line : {"origin            model 1 (2g), system 6.61 (0x06060110), game ULUS10041",
+                           "partition 9       0x8a000000, 0x01800000 bytes", "status            valid"}) {
+    EXPECT_NE(info.out.find(line), std::string::npos) << line << " in\n" << info.out;
+  }
 }
 
 TEST_F(AmberstateTest, RawCompressAndExpandRoundTrip) {
