@@ -39,8 +39,8 @@ s32 judgeOrigin(const StateImage& header) {
   char made[origin::kLineBytes];
   char here[origin::kLineBytes];
   origin::describeDifference(difference, recorded, running, made, here, sizeof made);
-  reportRefusal(kRefusedMadeElsewhere, made, here);
-  return kRefusedMadeElsewhere;
+  reportRefusal(kOutcomeMadeElsewhere, made, here);
+  return kOutcomeMadeElsewhere;
 }
 
 }  // namespace

@@ -23,12 +23,12 @@ bool homebrewMayUseIt(s32 titleType) {
 
 s32 refusalForShortRoom(RoomEnd end) {
   switch (end) {
-    case RoomEnd::kIsoCache: return kRefusedIsoCache;
-    case RoomEnd::kOtherBlock: return kRefusedPluginBlocks;
+    case RoomEnd::kIsoCache: return kOutcomeIsoCache;
+    case RoomEnd::kOtherBlock: return kOutcomePluginBlocks;
     case RoomEnd::kPartitionEnd: break;
   }
   // Nobody in the way and still too small: the partition itself was cut down.
-  return kRefusedExtraRam;
+  return kOutcomeExtraRam;
 }
 
 }  // namespace
@@ -38,13 +38,13 @@ StagingPlan planStaging(const UpperMemorySurvey& s, StagingOperation operation, 
   // be read back: that is no tenant's doing.
   StagingPlan plan{0, 0, s.roomEnd == RoomEnd::kPartitionEnd ? 0 : refusalForShortRoom(s.roomEnd)};
   if (gameOwnsUpperMemory(s)) {
-    plan.outcome = kRefusedExtraRam;
+    plan.outcome = kOutcomeExtraRam;
   } else if (homebrewMayUseIt(s.titleType)) {
-    plan.outcome = kRefusedHomebrew;
+    plan.outcome = kOutcomeHomebrew;
   } else if (s.umdCacheLoaded) {
-    plan.outcome = kRefusedUmdCache;
+    plan.outcome = kOutcomeUmdCache;
   } else if (operation == StagingOperation::kSave && s.networkLoaded && s.wlanPowered) {
-    plan.outcome = kRefusedNetworkSession;
+    plan.outcome = kOutcomeNetworkSession;
   } else {
     // A load reads no more than one read takes, and the room never reaches
     // past the partition.

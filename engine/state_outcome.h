@@ -29,10 +29,24 @@ inline constexpr s32 kOutcomeWriteFailed = -5;
 // The power service refused the suspend, or the suspend never reached the
 // hooked function; nothing was saved or loaded.
 inline constexpr s32 kOutcomeSuspendRefused = -6;
-// -7 to -13 are kept for the refusals of a memory layout the engine cannot
-// capture (other tenants of the memory it saves).
-inline constexpr s32 kOutcomeFirstTenantCode = -7;
-inline constexpr s32 kOutcomeLastTenantCode = -13;
+// -7 to -13: the upper memory the image is staged in is not free for it, or
+// the state was made elsewhere; each has a warning (engine/state_warnings.h).
+// The ISO driver's cache leaves too little room.
+inline constexpr s32 kOutcomeIsoCache = -7;
+// Plug-ins' blocks leave too little room.
+inline constexpr s32 kOutcomePluginBlocks = -8;
+// The game was given the upper memory ("force extra RAM").
+inline constexpr s32 kOutcomeExtraRam = -9;
+// A homebrew type that may use the upper memory without allocating it.
+inline constexpr s32 kOutcomeHomebrew = -10;
+// The console's own UMD cache module is loaded.
+inline constexpr s32 kOutcomeUmdCache = -11;
+// A save while the game's network modules are loaded and the WLAN is on.
+inline constexpr s32 kOutcomeNetworkSession = -12;
+// The state's origin record differs from the running console.
+inline constexpr s32 kOutcomeMadeElsewhere = -13;
+inline constexpr s32 kOutcomeFirstTenantCode = kOutcomeIsoCache;
+inline constexpr s32 kOutcomeLastTenantCode = kOutcomeMadeElsewhere;
 
 constexpr bool outcomeIsFinal(s32 outcome) { return outcome != kOutcomePending; }
 

@@ -49,7 +49,7 @@ const Case kCases[] = {
        s.room = 0x3FEE00;
        s.roomEnd = RoomEnd::kIsoCache;
      },
-     StagingOperation::kLoad, 6 * MiB, kRefusedIsoCache, 0},
+     StagingOperation::kLoad, 6 * MiB, kOutcomeIsoCache, 0},
     {"20 MiB ISO cache: a 3 MiB state fits",
      [](UpperMemorySurvey& s) {
        s.room = 0x3FEE00;
@@ -61,46 +61,46 @@ const Case kCases[] = {
        s.room = 0;
        s.roomEnd = RoomEnd::kOtherBlock;
      },
-     StagingOperation::kSave, 0, kRefusedPluginBlocks, 0},
+     StagingOperation::kSave, 0, kOutcomePluginBlocks, 0},
     {"a room below the smallest image",
      [](UpperMemorySurvey& s) {
        s.room = kSmallestImageBytes - 1;
        s.roomEnd = RoomEnd::kOtherBlock;
      },
-     StagingOperation::kSave, 0, kRefusedPluginBlocks, 0},
+     StagingOperation::kSave, 0, kOutcomePluginBlocks, 0},
     {"extra RAM: partition 2 reaches into the upper memory",
      [](UpperMemorySurvey& s) {
        s.partition2.size = 51 * MiB;
        s.partition9 = {true, 0x8BB00000, 0};
        s.room = 0;
      },
-     StagingOperation::kSave, 0, kRefusedExtraRam, 0},
+     StagingOperation::kSave, 0, kOutcomeExtraRam, 0},
     {"extra RAM through the user segment's address",
      [](UpperMemorySurvey& s) {
        s.partition2 = {true, 0x08800000, 0x03300000};
      },
-     StagingOperation::kLoad, MiB, kRefusedExtraRam, 0},
+     StagingOperation::kLoad, MiB, kOutcomeExtraRam, 0},
     {"partition 9 of size 0 alone", [](UpperMemorySurvey& s) { s.partition9 = {true, 0x8BB00000, 0}; },
-     StagingOperation::kSave, 0, kRefusedExtraRam, 0},
+     StagingOperation::kSave, 0, kOutcomeExtraRam, 0},
     {"no partition 9", [](UpperMemorySurvey& s) { s.partition9 = {false, 0, 0}; }, StagingOperation::kSave, 0,
-     kRefusedExtraRam, 0},
+     kOutcomeExtraRam, 0},
     {"partition 8 shrunk only: partition 9 still free",
      [](UpperMemorySurvey& s) { s.partition8 = {true, 0x8BB00000, MiB}; }, StagingOperation::kSave, 0, 0,
      24 * MiB - 256},
     {"homebrew 0x141", [](UpperMemorySurvey& s) { s.titleType = 0x141; }, StagingOperation::kSave, 0,
-     kRefusedHomebrew, 0},
+     kOutcomeHomebrew, 0},
     {"homebrew 0x152 on a load", [](UpperMemorySurvey& s) { s.titleType = 0x152; }, StagingOperation::kLoad, MiB,
-     kRefusedHomebrew, 0},
+     kOutcomeHomebrew, 0},
     {"other homebrew 0x144 is like a game", [](UpperMemorySurvey& s) { s.titleType = 0x144; },
      StagingOperation::kSave, 0, 0, 24 * MiB - 256},
     {"the UMD cache module", [](UpperMemorySurvey& s) { s.umdCacheLoaded = true; }, StagingOperation::kLoad, MiB,
-     kRefusedUmdCache, 0},
+     kOutcomeUmdCache, 0},
     {"network modules with the WLAN on: no save",
      [](UpperMemorySurvey& s) {
        s.networkLoaded = true;
        s.wlanPowered = true;
      },
-     StagingOperation::kSave, 0, kRefusedNetworkSession, 0},
+     StagingOperation::kSave, 0, kOutcomeNetworkSession, 0},
     {"network modules with the WLAN off: a save", [](UpperMemorySurvey& s) { s.networkLoaded = true; },
      StagingOperation::kSave, 0, 0, 24 * MiB - 256},
     {"the WLAN on without network modules: a save", [](UpperMemorySurvey& s) { s.wlanPowered = true; },
@@ -117,7 +117,7 @@ const Case kCases[] = {
        s.titleType = 0x141;
        s.umdCacheLoaded = true;
      },
-     StagingOperation::kSave, 0, kRefusedExtraRam, 0},
+     StagingOperation::kSave, 0, kOutcomeExtraRam, 0},
     {"a room larger than a load reads is cut to it", [](UpperMemorySurvey& s) { s.room = 0x01C00000; },
      StagingOperation::kSave, 0, 0, kStateFileReadLimit},
     {"a room reaching past the partition is cut to it",
@@ -131,7 +131,7 @@ const Case kCases[] = {
        s.partition9.size = 2 * MiB;
        s.room = 2 * MiB - 256;
      },
-     StagingOperation::kLoad, 3 * MiB, kRefusedExtraRam, 0},
+     StagingOperation::kLoad, 3 * MiB, kOutcomeExtraRam, 0},
 };
 
 TEST(PlanStaging, EveryLayoutOfTheTable) {
@@ -151,9 +151,9 @@ TEST(PlanStaging, ASaveKnowsWhichRefusalAnImageTooLargeForItsRoomGets) {
   UpperMemorySurvey s = slimConsole();
   s.room = 8 * MiB;
   s.roomEnd = RoomEnd::kIsoCache;
-  EXPECT_EQ(planStaging(s, StagingOperation::kSave, 0).outcomeIfTooLarge, kRefusedIsoCache);
+  EXPECT_EQ(planStaging(s, StagingOperation::kSave, 0).outcomeIfTooLarge, kOutcomeIsoCache);
   s.roomEnd = RoomEnd::kOtherBlock;
-  EXPECT_EQ(planStaging(s, StagingOperation::kSave, 0).outcomeIfTooLarge, kRefusedPluginBlocks);
+  EXPECT_EQ(planStaging(s, StagingOperation::kSave, 0).outcomeIfTooLarge, kOutcomePluginBlocks);
 }
 
 TEST(PlanStaging, TheSmallestImageIsWhatTheCompressorMakesOfUniformMemory) {
@@ -168,7 +168,7 @@ TEST(PlanStaging, TheSmallestImageIsWhatTheCompressorMakesOfUniformMemory) {
 }
 
 TEST(StateWarnings, EveryRefusalHasTwoLinesAndNothingElseHasAny) {
-  for (s32 code = kFirstTenantRefusal; code >= kLastTenantRefusal; --code) {
+  for (s32 code = kOutcomeFirstTenantCode; code >= kOutcomeLastTenantCode; --code) {
     const StateWarning w = stateWarning(code);
     ASSERT_NE(w.cause, nullptr) << code;
     ASSERT_NE(w.change, nullptr) << code;

@@ -51,7 +51,7 @@ TEST_P(MadeElsewhere, IsRefusedWithWhatDiffers) {
   settle(1'000'000);
 
   EXPECT_TRUE(logHas(GetParam().warning)) << console().log().text();
-  EXPECT_EQ(engineState().staging.lastRefusal, kRefusedMadeElsewhere);
+  EXPECT_EQ(engineState().staging.lastRefusal, kOutcomeMadeElsewhere);
   EXPECT_EQ(console().power().suspendCount(), suspends);
   EXPECT_FALSE(claimHeldNow());
 }

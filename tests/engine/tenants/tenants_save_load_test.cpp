@@ -38,25 +38,25 @@ const TenantCase kCases[] = {
     {"IsoCacheTwentyMiB", [](model::ConsoleConfig& c) { c.tenants.isoCache = model::IsoCacheStyle::kTwentyMiB; }, 0,
      0},
     {"ExtraRamUnlocked", [](model::ConsoleConfig& c) { c.tenants.extraRam = model::ExtraRam::kUnlocked; },
-     kRefusedExtraRam, kRefusedExtraRam},
+     kOutcomeExtraRam, kOutcomeExtraRam},
     {"ExtraRamPartition8Shrunk",
      [](model::ConsoleConfig& c) { c.tenants.extraRam = model::ExtraRam::kPartition8Shrunk; }, 0, 0},
     {"PluginBlockAtTheBottom", [](model::ConsoleConfig& c) { plugin(c, platform::kPlaceLow, MiB); },
-     kRefusedPluginBlocks, kRefusedPluginBlocks},
+     kOutcomePluginBlocks, kOutcomePluginBlocks},
     {"PluginBlockAtTheTop", [](model::ConsoleConfig& c) { plugin(c, platform::kPlaceHigh, 2 * MiB); }, 0, 0},
     {"PluginBlockLeavingTooLittle",
      [](model::ConsoleConfig& c) { plugin(c, platform::kPlaceAddress, MiB, 0x8A000000 + 600 * 1024); },
-     kRefusedPluginBlocks, kRefusedPluginBlocks},
-    {"UmdCacheModule", [](model::ConsoleConfig& c) { c.tenants.umdCacheModule = true; }, kRefusedUmdCache,
-     kRefusedUmdCache},
-    {"Homebrew141", [](model::ConsoleConfig& c) { c.titleApplicationType = 0x141; }, kRefusedHomebrew,
-     kRefusedHomebrew},
+     kOutcomePluginBlocks, kOutcomePluginBlocks},
+    {"UmdCacheModule", [](model::ConsoleConfig& c) { c.tenants.umdCacheModule = true; }, kOutcomeUmdCache,
+     kOutcomeUmdCache},
+    {"Homebrew141", [](model::ConsoleConfig& c) { c.titleApplicationType = 0x141; }, kOutcomeHomebrew,
+     kOutcomeHomebrew},
     {"NetworkSession",
      [](model::ConsoleConfig& c) {
        c.tenants.networkModules = {"sceNet_Library", "sceNetAdhoc_Library"};
        c.tenants.wlanPowered = true;
      },
-     kRefusedNetworkSession, 0},
+     kOutcomeNetworkSession, 0},
     {"NetworkModulesWlanOff",
      [](model::ConsoleConfig& c) { c.tenants.networkModules = {"sceNetInet_Library", "sceNetApctl_Library"}; }, 0,
      0},
@@ -95,7 +95,7 @@ TEST_P(TenantsSaveLoad, Save) {
     EXPECT_EQ(engineState().staging.lastRefusal, c.saveOutcome);
     // Refused before the suspend, unless the room was found too small only
     // by the compressor.
-    if (c.saveOutcome != kRefusedPluginBlocks || claimsSeen().empty()) {
+    if (c.saveOutcome != kOutcomePluginBlocks || claimsSeen().empty()) {
       EXPECT_EQ(console().power().suspendCount(), suspends);
     }
   }
