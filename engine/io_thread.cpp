@@ -23,15 +23,17 @@ constexpr u32 kWriteDelayMicroseconds = 600000;
 
 void readStateFile(EngineState& state) {
   state.loadImageAccepted = 0;
-  const s32 check = checkStateFileBeforeLoad(state.statePath);
-  if (check < 0) {
-    state.loadRefusal = check;
-    return;
-  }
-  // Where the image may go, and whether it was made on this console.
+  // Where the image may go, and whether it was made on this console: first,
+  // since a state of another system version also fails the file's own check
+  // of its saved words, and the player is best told why.
   const s32 staged = prepareLoadStaging(state.statePath);
   if (staged < 0) {
     state.loadRefusal = staged;
+    return;
+  }
+  const s32 check = checkStateFileBeforeLoad(state.statePath);
+  if (check < 0) {
+    state.loadRefusal = check;
     return;
   }
   s32 bytesRead = -1;

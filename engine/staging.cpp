@@ -2,6 +2,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/origin_record.h"
+#include "engine/state_checksum.h"
 #include "engine/state_warnings.h"
 #include "engine/upper_memory_survey.h"
 #include "platform/address.h"
@@ -30,6 +31,13 @@ void printRefusal(s32 outcome) {
 // Where the state was made against this console. 0, or the refusal with its
 // own two lines saying what differs.
 s32 judgeOrigin(const StateImage& header) {
+  // A record the header's checksum does not vouch for says nothing: the
+  // file's own checks refuse it as damaged.
+  const ChecksumRecord checksum = checksumRecordOf(header);
+  if (checksum == ChecksumRecord::kBroken ||
+      (checksum == ChecksumRecord::kPresent && header.checksum[kChecksumHeaderWord] != headerCrc(header))) {
+    return 0;
+  }
   origin::OriginFacts recorded{};
   if (!origin::readRecord(header.origin, &recorded)) return 0;  // made before records existed
   origin::OriginFacts running{};

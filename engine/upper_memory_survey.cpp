@@ -1,12 +1,12 @@
 #include "engine/upper_memory_survey.h"
 
 #include "engine/engine_state.h"
+#include "engine/running_origin.h"
 #include "engine/staging.h"
 #include "engine/state_image.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
-#include "platform/sysclib.h"
 
 namespace ambervale {
 namespace {
@@ -122,19 +122,6 @@ SceUID claimRoom(UpperMemorySurvey* s) {
   return claim > 0 ? claim : -1;
 }
 
-void runningOrigin(origin::OriginFacts* facts) {
-  facts->model = sceKernelGetModel();
-  facts->systemVersion = sceKernelDevkitVersion();
-  const char* gameId = engineState().gameId;
-  bool ended = false;
-  for (u32 i = 0; i < sizeof facts->gameId; ++i) {
-    ended = ended || gameId[i] == '\0' || i + 1 == sizeof facts->gameId;
-    facts->gameId[i] = ended ? '\0' : gameId[i];
-  }
-  for (u32 p = 0; p < origin::kPartitionCount; ++p) {
-    const PartitionView v = viewOf(origin::kRecordedPartitions[p]);
-    facts->partitions[p] = {v.start, v.size};
-  }
-}
+void runningOrigin(origin::OriginFacts* facts) { origin::gatherRunningOrigin(engineState().gameId, facts); }
 
 }  // namespace ambervale

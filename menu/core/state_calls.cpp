@@ -5,6 +5,7 @@
 #include "menu/core/command_threads.h"
 #include "menu/core/game_freeze.h"
 #include "menu/core/menu_state.h"
+#include "menu/core/refusal_lines.h"
 #include "menu/shots/screenshot.h"
 #include "menu/ui/drawing.h"
 #include "menu/ui/notice_backup.h"
@@ -31,7 +32,12 @@ constexpr s32 kScreenHeight = 272;
 constexpr SceUInt kGameStartPollMicroseconds = 1000;
 constexpr char kGameLibraryModule[] = "sceKernelLibrary";
 
-u32 slotArgument(s8 slotLetter) { return static_cast<u8>(slotLetter); }
+// Kept for the lines of the request's warning.
+u32 slotArgument(s8 slotLetter, s32 global) {
+  menuState().core.handedSlot = slotLetter;
+  menuState().core.handedGlobal = global;
+  return static_cast<u8>(slotLetter);
+}
 
 // The engine answers how a request ended; it then also takes the picture
 // of a save as .bmn and gives it the slot's name only with the state
@@ -63,14 +69,31 @@ s32 awaitOutcome(s32 immediate) {
   return ambervale::kOutcomeDone;
 }
 
-// The game is held with the warning on the frame it shows, then goes on.
-void warnOfRefusal(const char* text) {
-  freezeGame();
-  targetTheShownFrame();
+// One warning on the frame the display shows, for as long as it takes to read.
+void holdWarning(const char* text) {
   const s32 length = showWarning(0, 0, text);
   holdNoticeOnScreen();
   sceKernelDelayThread(kWarningMicroseconds);
   eraseNotice(0, 0, length);
+}
+
+// The game is held with the warning on the frame it shows, then goes on. A
+// refusal for the upper memory's sake or of a state made elsewhere follows it
+// with its two lines, one after the other in the same place: what is in the
+// way, and what to change.
+void warnOfRefusal(const char* text) {
+  const CoreState& core = menuState().core;
+  const s32 outcome =
+      core.binding.lastResult != 0 ? static_cast<s32>(platform::callCode(core.binding.lastResult)) : 0;
+  RefusalLines lines;
+  const bool explained = refusalLines(outcome, core.handedGlobal, core.handedSlot, &lines);
+  freezeGame();
+  targetTheShownFrame();
+  holdWarning(text);
+  if (explained) {
+    holdWarning(lines.cause);
+    holdWarning(lines.change);
+  }
   thawGame();
 }
 
@@ -88,7 +111,7 @@ void takeSlotScreenshot(s32 global, s8 slotLetter) {
 
 void handOverSave(s8 slotLetter, s32 global) {
   const s32 result = static_cast<s32>(
-      platform::callCode(menuState().core.binding.saveState, slotArgument(slotLetter), global));
+      platform::callCode(menuState().core.binding.saveState, slotArgument(slotLetter, global), global));
   if (result < 0 && engineReportsOutcomes()) {
     // Refused at once: the engine never saw the picture taken for it.
     char path[kMenuPathBytes];
@@ -99,7 +122,7 @@ void handOverSave(s8 slotLetter, s32 global) {
 
 void handOverLoad(s8 slotLetter, s32 global) {
   const s32 result = static_cast<s32>(
-      platform::callCode(menuState().core.binding.loadState, slotArgument(slotLetter), global));
+      platform::callCode(menuState().core.binding.loadState, slotArgument(slotLetter, global), global));
   if (awaitOutcome(result) < 0) warnOfRefusal(kStateNotLoaded);
 }
 
