@@ -89,9 +89,10 @@ s32 prepareLoadStaging(const char* path) {
   const s32 got = sceIoRead(fd, &header, sizeof header);
   sceIoClose(fd);
   // The file's own checks refuse what cannot be read; this judges only where
-  // a readable state may go and where it came from.
-  if (got != static_cast<s32>(sizeof header)) return 0;
-  const u32 length = stat.size > static_cast<SceOff>(0xffffffffu) ? 0xffffffffu : static_cast<u32>(stat.size);
+  // a state of a sound shape may go and where it came from.
+  if (got != static_cast<s32>(sizeof header) || stat.size > static_cast<SceOff>(kStateFileReadLimit)) return 0;
+  const u32 length = static_cast<u32>(stat.size);
+  if (checkImageHeader(header, length) != ImageProblem::kNone) return 0;
   const s32 staged = prepareStaging(StagingOperation::kLoad, length);
   if (staged < 0) return staged;
   const s32 origin = judgeOrigin(header);

@@ -52,7 +52,11 @@ StagingPlan planStaging(const UpperMemorySurvey& s, StagingOperation operation, 
     if (room > s.partition9.size) room = s.partition9.size;
     const u32 needed = operation == StagingOperation::kSave ? kSmallestImageBytes : bytesNeeded;
     if (room < needed || room == 0) {
-      plan.outcome = refusalForShortRoom(s.roomEnd);
+      // With nobody in the way in a partition of its usual size, the file is
+      // simply longer than any image this console can stage.
+      const bool usualPartition = s.partition9.size >= kStateFileReadLimit;
+      plan.outcome = s.roomEnd == RoomEnd::kPartitionEnd && usualPartition ? kOutcomeDamagedStateFile
+                                                                            : refusalForShortRoom(s.roomEnd);
     } else {
       plan.room = room;
     }

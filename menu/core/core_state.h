@@ -94,6 +94,9 @@ struct CoreState {
   s8 requestSlot;     // RequestSlot: the slot letter of a quick save or load
   s32 requestGlobal;  // RequestGlobal: 1 for the global set
   s32 menuRequest;    // MenuRequest, kRequestNone ... kRequestStandby
+  // The slot and set of the request last handed to the engine.
+  s8 handedSlot;
+  s32 handedGlobal;
   DrawTarget overlayFrame;  // OverlayFrame: the last frame buffer set
   CodeAddress realDisplayFunction;
   SceUID sema;  // "sema": the controller hook's hand-over to "StatesThread"

@@ -126,6 +126,8 @@ const Case kCases[] = {
        s.room = 16 * MiB;
      },
      StagingOperation::kSave, 0, 0, 8 * MiB},
+    {"a file longer than the whole free partition: no tenant's doing", [](UpperMemorySurvey&) {},
+     StagingOperation::kLoad, kStateFileReadLimit, kOutcomeDamagedStateFile, 0},
     {"a shrunk partition 9 too small with nobody in it",
      [](UpperMemorySurvey& s) {
        s.partition9.size = 2 * MiB;
@@ -141,9 +143,7 @@ TEST(PlanStaging, EveryLayoutOfTheTable) {
     const StagingPlan plan = planStaging(s, c.operation, c.fileLength);
     EXPECT_EQ(plan.outcome, c.outcome) << c.name;
     EXPECT_EQ(plan.room, c.room) << c.name;
-    if (plan.outcome < 0) {
-      EXPECT_NE(stateWarning(plan.outcome).cause, nullptr) << c.name;
-    }
+    EXPECT_EQ(stateWarning(plan.outcome).cause != nullptr, isTenantRefusal(plan.outcome)) << c.name;
   }
 }
 
