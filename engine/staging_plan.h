@@ -48,10 +48,16 @@ struct StagingPlan {
   s32 outcomeIfTooLarge;
 };
 
-// The smallest image a snapshot can build: header, gap and both blocks at
-// their smallest (the captured 36 MiB all alike, as our compressor writes
-// them). A room below it cannot take any save.
-inline constexpr u32 kSmallestImageBytes = 429240;
+// The smallest image a snapshot can build: the header, the gap and both
+// blocks at their smallest, where every 3-byte instruction of a level-1
+// block is a match of the longest kind (264 bytes). A room below it cannot
+// take any save.
+inline constexpr u32 kLongestMatchBytes = 264;
+inline constexpr u32 kMatchInstructionBytes = 3;
+constexpr u32 smallestBlockBytes(u32 source) { return source / kLongestMatchBytes * kMatchInstructionBytes; }
+inline constexpr u32 kSmallestImageBytes =
+    0x100 + smallestBlockBytes(0x02000000) + 1 + smallestBlockBytes(0x00400000);
+static_assert(kSmallestImageBytes == 429218);
 
 // Application types of homebrew that may use the upper memory with no
 // allocation at all: nothing shows whether they do.

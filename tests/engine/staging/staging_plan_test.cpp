@@ -156,7 +156,8 @@ TEST(PlanStaging, ASaveKnowsWhichRefusalAnImageTooLargeForItsRoomGets) {
   EXPECT_EQ(planStaging(s, StagingOperation::kSave, 0).outcomeIfTooLarge, kOutcomePluginBlocks);
 }
 
-TEST(PlanStaging, TheSmallestImageIsWhatTheCompressorMakesOfUniformMemory) {
+// No image is smaller than the bound, and uniform memory comes close to it.
+TEST(PlanStaging, TheSmallestImageBoundsWhatTheCompressorMakesOfUniformMemory) {
   std::vector<u8> block1(kBlock1SourceBytes, 0);
   std::vector<u8> block2(kBlock2SourceBytes, 0);
   std::vector<u8> out(kMaxBlock1Length);
@@ -164,7 +165,9 @@ TEST(PlanStaging, TheSmallestImageIsWhatTheCompressorMakesOfUniformMemory) {
   const int length2 = codec::fastlz_compress_level(1, block2.data(), static_cast<int>(block2.size()), out.data());
   ASSERT_GT(length1, 0);
   ASSERT_GT(length2, 0);
-  EXPECT_EQ(suspend::block2OffsetFor(static_cast<u32>(length1)) + static_cast<u32>(length2), kSmallestImageBytes);
+  const u32 image = suspend::block2OffsetFor(static_cast<u32>(length1)) + static_cast<u32>(length2);
+  EXPECT_GE(image, kSmallestImageBytes);
+  EXPECT_LT(image, kSmallestImageBytes + kSmallestImageBytes / 50);
 }
 
 TEST(StateWarnings, EveryRefusalHasTwoLinesAndNothingElseHasAny) {
