@@ -109,7 +109,7 @@ inline void addModel(Line& line, s32 model) {
 }
 
 inline void addPartition(Line& line, SceUID id, const PartitionExtent& extent) {
-  line.add("part. ");
+  line.add("p.");
   line.decimal(static_cast<u32>(id));
   line.put(' ');
   line.decimal(extent.size / 1024);

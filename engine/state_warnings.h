@@ -14,8 +14,8 @@ constexpr bool isTenantRefusal(s32 outcome) {
   return outcome <= kOutcomeFirstTenantCode && outcome >= kOutcomeLastTenantCode;
 }
 
-// Each line fits the menu's panel (at most kWarningLineLength characters).
-inline constexpr u32 kWarningLineLength = 36;
+// Each line fits one of the menu's notice boxes (at most this many characters).
+inline constexpr u32 kWarningLineLength = 32;
 
 struct StateWarning {
   const char* cause;
@@ -34,7 +34,7 @@ constexpr StateWarning stateWarning(s32 outcome) {
     case kOutcomeExtraRam:
       return {"the game uses the extra RAM", "turn \"force extra RAM\" off"};
     case kOutcomeHomebrew:
-      return {"homebrew may use the state memory", "no states for this title"};
+      return {"homebrew may use this memory", "no states for this title"};
     case kOutcomeUmdCache:
       return {"the UMD cache module is loaded", "turn the UMD cache off"};
     case kOutcomeNetworkSession:

@@ -83,14 +83,14 @@ const Change kChanges[] = {
     {"another game", [](OriginFacts& f) { std::strcpy(f.gameId, "NPJH50017"); }, Difference::kGame,
      "made in ULUS10041", "this game is NPJH50017"},
     {"extra RAM unlocked", [](OriginFacts& f) { f.partitions[0].size = 0x03300000; }, Difference::kPartition2,
-     "made: part. 2 24576K at 88800000", "here: part. 2 52224K at 88800000"},
+     "made: p.2 24576K at 88800000", "here: p.2 52224K at 88800000"},
     {"partition 8 shrunk",
      [](OriginFacts& f) { f.partitions[1] = {0x8BB00000, 0x00100000}; }, Difference::kPartition8,
-     "made: part. 8 4096K at 8B800000", "here: part. 8 1024K at 8BB00000"},
+     "made: p.8 4096K at 8B800000", "here: p.8 1024K at 8BB00000"},
     {"partition 9 of size 0", [](OriginFacts& f) { f.partitions[2] = {0x8BB00000, 0}; }, Difference::kPartition9,
-     "made: part. 9 24576K at 8A000000", "here: part. 9 0K at 8BB00000"},
+     "made: p.9 24576K at 8A000000", "here: p.9 0K at 8BB00000"},
     {"no partition 11", [](OriginFacts& f) { f.partitions[3] = {0, 0}; }, Difference::kPartition11,
-     "made: part. 11 4096K at 8BC00000", "here: part. 11 0K at 00000000"},
+     "made: p.11 4096K at 8BC00000", "here: p.11 0K at 00000000"},
     {"version and game both: the version is named",
      [](OriginFacts& f) {
        f.systemVersion = 0x06060110;

@@ -31,9 +31,9 @@ const Difference kDifferences[] = {
     {"Game", [](origin::OriginFacts& f) { std::strcpy(f.gameId, "NPJH50017"); },
      "Ambervale: made in NPJH50017, this game is ABCD12345\n"},
     {"Partition8", [](origin::OriginFacts& f) { f.partitions[1] = {0x8BB00000, 0x00100000}; },
-     "Ambervale: made: part. 8 1024K at 8BB00000, here: part. 8 4096K at 8B800000\n"},
+     "Ambervale: made: p.8 1024K at 8BB00000, here: p.8 4096K at 8B800000\n"},
     {"Partition11", [](origin::OriginFacts& f) { f.partitions[3] = {0, 0}; },
-     "Ambervale: made: part. 11 0K at 00000000, here: part. 11 4096K at 8BC00000\n"},
+     "Ambervale: made: p.11 0K at 00000000, here: p.11 4096K at 8BC00000\n"},
 };
 
 class MadeElsewhere : public TenantsScenario, public ::testing::WithParamInterface<Difference> {};

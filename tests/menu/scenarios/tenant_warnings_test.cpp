@@ -1,6 +1,6 @@
-// The menu's warnings of the engine's upper-memory and origin refusals: under
+// The menu's warnings of the engine's upper-memory and origin refusals: after
 // "STATE NOT SAVED!" or "STATE NOT LOADED!" the two lines of the cause and of
-// what to change, while the game is held; then the game goes on.
+// what to change, in turn, while the game is held; then the game goes on.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,26 +43,23 @@ class TenantWarnings : public Scenario {
     return rightmost;
   }
 
-  // Presses the buttons and looks at the frame once the game is held.
-  std::vector<u8> warningAfter(u32 buttons) {
-    console().controller().press(buttons, console().now(), 3 * kFrameUs);
-    EXPECT_TRUE(console().runUntil([&] { return core().frozen != 0; }, 2'000'000));
-    // The first freeze takes the screenshot; the warning's freeze comes after.
-    console().runUntil([&] { return rightmostRed(shownFrame(), 0) >= 0; }, 3'000'000);
-    console().runFor(5 * kFrameUs);
-    return shownFrame();
+  // Whether the warning box shows a text of this many characters: its last
+  // character is drawn there (the font's characters are 6 pixels apart, 8 in
+  // from the box's edge).
+  bool showsTextOfLength(int length) {
+    const int rightmost = rightmostRed(shownFrame(), 0);
+    return rightmost >= 8 + 6 * (length - 1) && rightmost < 8 + 6 * length && rightmostRed(shownFrame(), 1) == -1;
   }
 
-  // Each line's text ends where its last character is drawn: the font's
-  // characters are 6 pixels apart, 8 in from the box's edge.
-  void expectLines(const std::vector<u8>& frame, const std::vector<std::string>& lines) {
-    for (u32 i = 0; i < lines.size(); ++i) {
-      const int length = static_cast<int>(lines[i].size());
-      const int rightmost = rightmostRed(frame, i);
-      EXPECT_GE(rightmost, 8 + 6 * (length - 1)) << lines[i];
-      EXPECT_LT(rightmost, 8 + 6 * length) << lines[i];
+  // Presses the buttons; the lines must follow one another in the warning
+  // box while the game is held.
+  void expectWarnings(u32 buttons, const std::vector<std::string>& lines) {
+    console().controller().press(buttons, console().now(), 3 * kFrameUs);
+    for (const std::string& line : lines) {
+      EXPECT_TRUE(console().runUntil(
+          [&] { return core().frozen != 0 && showsTextOfLength(static_cast<int>(line.size())); }, 4'000'000))
+          << line;
     }
-    EXPECT_EQ(rightmostRed(frame, static_cast<u32>(lines.size())), -1);
   }
 
   void expectTheGameGoesOn() {
@@ -77,8 +74,8 @@ TEST_F(TenantWarnings, AQuickSaveBesideTheUmdCacheModuleNamesItAndTheSetting) {
   model::ConsoleConfig config = core_test::defaultConfig();
   config.tenants.umdCacheModule = true;
   bootWith(config);
-  const std::vector<u8> frame = warningAfter(kButtonRTrigger | kButtonUp);
-  expectLines(frame, {"STATE NOT SAVED!", "the UMD cache module is loaded", "turn the UMD cache off"});
+  expectWarnings(kButtonRTrigger | kButtonUp,
+                 {"STATE NOT SAVED!", "the UMD cache module is loaded", "turn the UMD cache off"});
   expectTheGameGoesOn();
   EXPECT_EQ(console().power().suspendCount(), 0u);
   EXPECT_FALSE(fileExists(statePath('u')));
@@ -96,8 +93,7 @@ TEST_F(TenantWarnings, AStateMadeOnAnotherSystemVersionSaysWhichVersions) {
   newer.systemVersion = 0x06060110;  // 6.61
   bootWith(newer);
   writeFile(statePath('u'), std::string(made.begin(), made.end()));
-  const std::vector<u8> frame = warningAfter(kButtonLTrigger | kButtonUp);
-  expectLines(frame, {"STATE NOT LOADED!", "made on 6.60", "this console runs 6.61"});
+  expectWarnings(kButtonLTrigger | kButtonUp, {"STATE NOT LOADED!", "made on 6.60", "this console runs 6.61"});
   expectTheGameGoesOn();
   EXPECT_EQ(console().power().suspendCount(), 0u);
 }
