@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/firmware/system_versions.h"
 #include "model/tenants/tenants_config.h"
 #include "platform/types.h"
 
@@ -13,8 +14,10 @@ namespace model {
 struct ConsoleConfig {
   // sceKernelGetModel: 0 is the first model (no upper memory, no partition 8).
   s32 modelNumber = 1;
-  // sceKernelDevkitVersion, e.g. 0x06060010 for 6.60.
+  // sceKernelDevkitVersion, e.g. 0x06060010 for 6.60 (model/firmware/).
   s32 systemVersion = 0x06060010;
+  // How the custom firmware translates a PRX module's classic NIDs.
+  firmware::ResolverStyle resolverStyle = firmware::ResolverStyle::kTablePerVersion;
   // sceKernelApplicationType: 0x200 while a game runs.
   s32 applicationType = 0x200;
   // The custom firmware's view of the running title (KUBridge): type and path.

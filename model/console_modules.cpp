@@ -135,23 +135,6 @@ PowerFunctionLog& powerFunctionLog() { return log; }
 std::function<void()>& powerFunctionObserver() { return observer; }
 ConsoleAddress imposeControllerRecord() { return controllerRecord; }
 
-u32 imposeControllerNid(s32 version) {
-  const u32 v = static_cast<u32>(version);
-  if (v >= 0x05000000 && v <= 0x05FFFFFF) return 0x6B247CCE;
-  if (v >= 0x06000000 && v <= 0x0602FFFF) return 0x3CA6922B;
-  if (v >= 0x06030000 && v <= 0x0603FFFF) return 0x18654FC0;
-  if (v == 0x06060010) return 0x2BA616AF;
-  return kNidCtrlPeekBufferPositive;
-}
-
-u32 imposeDisplayNid(s32 version) {
-  const u32 v = static_cast<u32>(version);
-  if (v >= 0x05000000 && v <= 0x05FFFFFF) return 0xE4A61BA0;
-  if (v >= 0x06020000 && v <= 0x0602FFFF) return 0xDC68E0EF;
-  if (v >= 0x06030000 && v <= 0x0603FFFF) return 0xDF998667;
-  return 0x3E17FE8D;
-}
-
 void bootConsoleModules(Console& console) {
   log = {};
   observer = nullptr;

@@ -7,6 +7,7 @@
 #include "model/cpu_emulator.h"
 #include "model/cpu_host_code.h"
 #include "model/fail.h"
+#include "model/firmware/not_linked.h"
 #include "model/memory.h"
 #include "model/memory_layout.h"
 #include "platform/address.h"
@@ -247,6 +248,12 @@ void Cpu::callHostFunction(Registers& registers) {
 }
 
 void Cpu::invalidateInstructionCache() { emulator_->invalidateAll(); }
+
+void Cpu::writeNotLinkedStub(ConsoleAddress stub) {
+  memory_.write32(stub, platform::mips::kJumpRegisterRa);
+  memory_.write32(stub + 4, platform::mips::syscallWord(firmware::kNotLinkedSyscall));
+  emulator_->markNotLinkedStub(stub);
+}
 
 void Cpu::invalidateInstructionRange(ConsoleAddress address, u32 length) {
   emulator_->invalidateRange(address, length);

@@ -92,6 +92,11 @@ class Cpu {
   void invalidateInstructionCache();
   void invalidateInstructionRange(ConsoleAddress address, u32 length);
 
+  // Writes the loader's stub of an import it could not link at `stub`
+  // ("jr ra; syscall 0x15", model/firmware/not_linked.h): every call through
+  // it returns the "library not linked" error.
+  void writeNotLinkedStub(ConsoleAddress stub);
+
   // ---- Coprocessor 0 as the suspend-time routines see it --------------------
   // Watching costs a block hook while it is on: mfc0 of Config reads
   // configRegister(), mfc0/mtc0 of TagLo and TagHi go to the model's tag

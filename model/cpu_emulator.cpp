@@ -5,9 +5,11 @@
 
 #include "model/cpu_host_code.h"
 #include "model/fail.h"
+#include "model/firmware/not_linked.h"
 #include "model/memory.h"
 #include "model/memory_layout.h"
 #include "platform/memory_map.h"
+#include "platform/mips.h"
 
 namespace model {
 namespace {
@@ -71,6 +73,12 @@ void check(uc_err error, const char* what) {
 }
 
 Emulator& emulatorOf(void* self) { return *static_cast<Emulator*>(self); }
+
+u32 load32(const u8* bytes) {
+  u32 word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
 
 }  // namespace
 
@@ -328,6 +336,25 @@ void Emulator::onHostCode(uc_engine* uc, u64 address, u32, void* self) {
   Emulator& e = emulatorOf(self);
   if (e.counting_ && e.blockStart_ == address) e.instructionCount_ -= e.blockSize_ / 4;
   uc_emu_stop(uc);
+}
+
+void Emulator::markNotLinkedStub(ConsoleAddress stub) {
+  if (!notLinkedStubs_.insert(stub).second) return;
+  uc_hook hook;
+  addCodeHook(hook, reinterpret_cast<void*>(&Emulator::onNotLinkedStub), stub, stub);
+  invalidateRange(stub, 8);
+}
+
+void Emulator::onNotLinkedStub(uc_engine*, u64 address, u32, void* self) {
+  Emulator& e = emulatorOf(self);
+  const u8* words = e.hostPointer(static_cast<u32>(address), 8);
+  // The stub may have been linked again since (the hook stays).
+  if (words == nullptr || load32(words) != platform::mips::kJumpRegisterRa ||
+      load32(words + 4) != platform::mips::syscallWord(firmware::kNotLinkedSyscall)) {
+    return;
+  }
+  e.writeRegister(UC_MIPS_REG_V0, firmware::kLibraryNotLinked);
+  e.writeRegister(UC_MIPS_REG_PC, e.readRegister(UC_MIPS_REG_RA));
 }
 
 void Emulator::onInterrupt(uc_engine*, u32 number, void* self) {

@@ -45,6 +45,12 @@ class Emulator {
   void invalidateAll();
   void invalidateRange(ConsoleAddress address, u32 length);
 
+  // The loader's stub of an import it could not link ("jr ra; syscall 0x15")
+  // at `stub`: reaching it returns the "library not linked" error to the
+  // caller without running the syscall, which the emulator would resume
+  // wrongly from a delay slot.
+  void markNotLinkedStub(ConsoleAddress stub);
+
   // Coprocessor 0 watch and instruction counting (cpu_watch.cpp).
   void watchCoprocessor();
   void setConfigRegister(u32 value) { config_ = value; }
@@ -89,6 +95,7 @@ class Emulator {
 
   // Hooks (unicorn calls them with the Emulator as user data).
   static void onHostCode(uc_engine* uc, u64 address, u32 size, void* self);
+  static void onNotLinkedStub(uc_engine* uc, u64 address, u32 size, void* self);
   static void onInterrupt(uc_engine* uc, u32 number, void* self);
   static bool onUnmapped(uc_engine* uc, uc_mem_type type, u64 address, int size, s64 value,
                          void* self);
@@ -129,6 +136,7 @@ class Emulator {
   bool watching_ = false;
   std::vector<u64> scannedPages_;       // one bit per 4 KiB page of the address space
   std::unordered_set<u32> watchedAddresses_;
+  std::unordered_set<u32> notLinkedStubs_;
   u32 config_ = Cpu::kEmulatedConfig;
   u32 tagLo_ = 0;
   u32 tagHi_ = 0;

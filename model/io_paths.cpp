@@ -6,6 +6,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "model/console.h"
+#include "model/firmware/system_versions.h"
 #include "model/io.h"
 #include "model/io_internal.h"
 #include "model/kernel_errors.h"
@@ -18,12 +20,24 @@ struct DeviceName {
   IoDevice device;
 };
 // The devices the model serves. The I/O manager matches device names exactly.
+// The PSP Go has no disc drive, and its games and plug-ins live on its
+// internal memory "ef0:", which the model keeps in the memory stick's folder;
+// the other models have no "ef0:".
 constexpr DeviceName kDevices[] = {
     {"ms0:", IoDevice::MemoryStick}, {"fatms0:", IoDevice::MemoryStick},
     {"disc0:", IoDevice::Disc},      {"umd0:", IoDevice::RawDisc},
     {"flash0:", IoDevice::Flash},    {"flash1:", IoDevice::Flash},
     {"flash2:", IoDevice::Flash},
 };
+constexpr DeviceName kGoDevices[] = {
+    {"ef0:", IoDevice::MemoryStick}, {"fatef0:", IoDevice::MemoryStick},
+    {"flash0:", IoDevice::Flash},    {"flash1:", IoDevice::Flash},
+    {"flash2:", IoDevice::Flash},
+};
+
+bool runsOnAGo() {
+  return Console::exists() && firmware::hasInternalMemory(Console::current().config().modelNumber);
+}
 
 // Characters a FAT long name cannot hold.
 bool fatRefuses(char c) {
@@ -68,8 +82,14 @@ ConsolePath parseConsolePath(const char* path) {
   }
   parsed.deviceName = std::string(text.substr(0, colon + 1));
   const DeviceName* known = nullptr;
-  for (const DeviceName& d : kDevices) {
-    if (parsed.deviceName == d.name) known = &d;
+  if (runsOnAGo()) {
+    for (const DeviceName& d : kGoDevices) {
+      if (parsed.deviceName == d.name) known = &d;
+    }
+  } else {
+    for (const DeviceName& d : kDevices) {
+      if (parsed.deviceName == d.name) known = &d;
+    }
   }
   if (known == nullptr) {
     parsed.error = error::kNoDevice;

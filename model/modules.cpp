@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/console.h"
+#include "model/cpu.h"
 #include "model/fail.h"
 #include "model/kernel_libraries.h"
 #include "model/memory.h"
@@ -176,6 +177,24 @@ SceUID Modules::create(const ModuleDescription& d) {
 
   modules_.push_back({d.name, recordAddress, d});
   return static_cast<SceUID>(modules_.size());  // ids from 1
+}
+
+void Modules::unlinkImportsOf(const std::string& library) {
+  Memory& memory = console_.memory();
+  for (const Loaded& m : modules_) {
+    const auto* record = platform::toPointer<const platform::ModuleRecord>(m.record);
+    for (u32 at = 0; at + sizeof(platform::ImportEntry) <= record->importTableSize;) {
+      platform::ImportEntry entry;
+      std::memcpy(&entry, memory.bytes(record->importTable + at, sizeof entry), sizeof entry);
+      if (entry.entryWords == 0) break;
+      if (memory.readString(entry.libraryName, 64) == library) {
+        for (u32 f = 0; f < entry.functionCount; ++f) {
+          console_.cpu().writeNotLinkedStub(entry.stubs + f * platform::kStubBytes);
+        }
+      }
+      at += 4u * entry.entryWords;
+    }
+  }
 }
 
 platform::ModuleRecord* Modules::find(const std::string& name) {

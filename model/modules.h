@@ -88,6 +88,10 @@ class Modules {
   // before a reboot; the run carries it out.
   void rebootBefore();
 
+  // Leaves every import of `library` unlinked in every module loaded, as the
+  // loader does when the module exporting it goes away.
+  void unlinkImportsOf(const std::string& library);
+
   // Start-module handler chain (the custom firmware keeps one; each handler
   // calls the one before it).
   CodeAddress setStartModuleHandler(CodeAddress handler);

@@ -8,6 +8,7 @@
 #include "model/console.h"
 #include "model/cpu.h"
 #include "model/fail.h"
+#include "model/firmware/native_nids.h"
 #include "model/kernel_libraries.h"
 #include "model/kernel_log.h"
 #include "model/memory.h"
@@ -16,6 +17,7 @@
 #include "platform/host_cpu.h"
 #include "platform/kernel.h"
 #include "platform/mips.h"
+#include "platform/module_state.h"
 #include "platform/records.h"
 
 namespace model {
@@ -378,6 +380,16 @@ void failUnserved(platform::host::CpuRegisters& registers) {
        ", which the model does not serve");
 }
 
+std::vector<PrxImportLink>& linkReport() {
+  static std::vector<PrxImportLink> links;
+  static u32 generation = 0;
+  if (generation != platform::hostConsoleGeneration()) {
+    links.clear();
+    generation = platform::hostConsoleGeneration();
+  }
+  return links;
+}
+
 // ---- Relocation --------------------------------------------------------------
 
 class Relocator {
@@ -547,8 +559,16 @@ ModuleDescription placePrx(Console& console, const std::vector<u8>& bytes) {
     for (u32 f = 0; f < e.functionCount; ++f) {
       const u32 nid = memory.read32(e.nidTable + 4 * f);
       const ConsoleAddress stub = e.stubs + platform::kStubBytes * f;
-      const CodeAddress target = serviceFor(library, nid);
-      if (target != 0) {
+      // The custom firmware's resolver first, then this version's exports.
+      const ConsoleConfig& config = console.config();
+      const u32 resolved = firmware::resolveImport(config.resolverStyle, library, nid, config.systemVersion);
+      const u32 exported = firmware::classicNidOfExport(library, resolved, config.systemVersion);
+      linkReport().push_back({moduleName, library, nid, resolved, exported != firmware::kNotExported});
+      const CodeAddress target = exported == firmware::kNotExported ? 0 : serviceFor(library, exported);
+      if (exported == firmware::kNotExported) {
+        // The loader goes on: the stub answers every call with an error.
+        console.cpu().writeNotLinkedStub(stub);
+      } else if (target != 0) {
         memory.write32(stub, platform::mips::jumpTo(target));  // the delay slot stays
       } else {
         unserved().push_back({moduleName, library, nid});
@@ -562,6 +582,8 @@ ModuleDescription placePrx(Console& console, const std::vector<u8>& bytes) {
   console.cpu().invalidateInstructionRange(base, memorySize);
   return description;
 }
+
+const std::vector<PrxImportLink>& prxImportLinks() { return linkReport(); }
 
 SceUID loadPrx(Console& console, const std::vector<u8>& file) {
   return console.modules().create(placePrx(console, file));

@@ -23,6 +23,18 @@ class Console;
 // file the console's loader would refuse.
 ModuleDescription placePrx(Console& console, const std::vector<u8>& file);
 
+// How the loader linked each import of the PRX files placed on the running
+// console, in order: the NID the module asked for, what the custom firmware's
+// resolver made of it, and whether this version's kernel exports that.
+struct PrxImportLink {
+  std::string module;
+  std::string library;
+  u32 nid;
+  u32 resolved;
+  bool linked;
+};
+const std::vector<PrxImportLink>& prxImportLinks();
+
 // placePrx, then the registry's create(): the module id.
 SceUID loadPrx(Console& console, const std::vector<u8>& file);
 

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "model/console.h"
+#include "model/firmware/boot_end.h"
+#include "model/firmware/not_linked.h"
 #include "model/io.h"
 #include "model/kernel_errors.h"
 #include "model/memory.h"
@@ -20,6 +22,9 @@ char* kernelString(ConsoleAddress address) {
   return reinterpret_cast<char*>(console().memory().bytes(address));
 }
 
+bool initGone() { return model::firmware::initLibraryGone(); }
+constexpr s32 kNotLinked = static_cast<s32>(model::firmware::kLibraryNotLinked);
+
 // KUBridge's file name buffer, as its callers allocate it.
 constexpr usize kBridgePathBytes = 256;
 
@@ -33,12 +38,16 @@ s32 sceKernelDevkitVersion() { return config().systemVersion; }
 
 // InitForKernel. The kernel's "apitype" is how the running title was started,
 // which is what the firmware's bridge reports as its application type.
-s32 sceKernelApplicationType() { return config().applicationType; }
-s32 sceKernelInitApitype() { return config().titleApplicationType; }
-s32 sceKernelBootFrom() { return config().bootFrom; }
+// On 5.xx the library goes away once the game runs (model/firmware/boot_end.h):
+// host callers then get the "library not linked" error, and no file name.
+s32 sceKernelApplicationType() { return initGone() ? kNotLinked : config().applicationType; }
+s32 sceKernelInitApitype() { return initGone() ? kNotLinked : config().titleApplicationType; }
+s32 sceKernelBootFrom() { return initGone() ? kNotLinked : config().bootFrom; }
 // The string lives in the kernel's memory, written once at boot: a caller that
 // changes it in place changes it for everyone, as on the console.
-char* sceKernelInitFileName() { return kernelString(console().io().initFileNameAddress()); }
+char* sceKernelInitFileName() {
+  return initGone() ? nullptr : kernelString(console().io().initFileNameAddress());
+}
 
 // KUBridge
 s32 bridgeApplicationType() { return config().titleApplicationType; }

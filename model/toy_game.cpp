@@ -1,5 +1,7 @@
 #include "model/toy_game.h"
 
+#include "model/firmware/boot_end.h"
+
 #include <cstring>
 
 #include "model/console.h"
@@ -117,6 +119,7 @@ struct ToyGameThreads {
                                                 [&game] { return soundThread(game); });
     scheduler.startThread(main);
     scheduler.startThread(sound);
+    firmware::finishBoot(console);
     return 0;
   }
 };

@@ -1,0 +1,63 @@
+// The system versions and console models the model can play, as the kernel
+// reports them (sceKernelDevkitVersion, sceKernelGetModel), and the two
+// styles in which custom firmwares translate a plug-in's classic NIDs.
+#pragma once
+#include <string>
+
+#include "platform/types.h"
+
+namespace model::firmware {
+
+struct SystemVersion {
+  const char* name;
+  s32 devkit;
+};
+// 6.61 is the last version and the one most players run.
+inline constexpr SystemVersion kSystemVersions[] = {
+    {"5.00", 0x05000010}, {"5.50", 0x05050010}, {"6.20", 0x06020010}, {"6.35", 0x06030510},
+    {"6.39", 0x06030910}, {"6.60", 0x06060010}, {"6.61", 0x06060110},
+};
+
+struct ConsoleModel {
+  const char* name;
+  s32 number;       // sceKernelGetModel
+  bool discDrive;   // the PSP Go has none
+  // The oldest system version it can run, where that rules cells out: the Go
+  // came out with 5.70, a version of its own after the 5.xx of the list.
+  // Which versions the other models shipped with is not checked (0).
+  s32 firstSystem;
+};
+inline constexpr s32 kModelPsp1000 = 0;
+inline constexpr s32 kModelPspGo = 4;
+inline constexpr ConsoleModel kConsoleModels[] = {
+    {"PSP-1000", kModelPsp1000, true, 0},
+    {"PSP-2000", 1, true, 0},
+    {"PSP-3000", 2, true, 0},
+    {"PSP Go", kModelPspGo, false, 0x05070010},
+    {"PSP Street", 10, true, 0},
+};
+
+// PRO and ME pick a table per version (6.20, 6.35, 6.39, and 6.60 for 6.60
+// and 6.61; the 5.xx firmwares one for their version); ARK-4 translates
+// through its one 6.60 table, which it has only for 6.60 and 6.61.
+enum class ResolverStyle { kTablePerVersion, kOne660Table };
+const char* resolverStyleName(ResolverStyle style);
+// Whether a custom firmware of this style exists for the version.
+bool resolverStyleExists(ResolverStyle style, s32 devkit);
+
+// The generations of randomised NIDs: the versions whose kernels export the
+// same native values.
+enum class NidGeneration { kClassic, k500, k620, k635, k660 };
+NidGeneration nidGeneration(s32 devkit);
+
+// "6.61" for 0x06060110; hexadecimal for a version the list lacks.
+std::string systemVersionName(s32 devkit);
+
+// The Go boots its games from its internal memory ef0:, which also holds its
+// plug-ins; every other model has the memory stick ms0: and a disc drive.
+bool hasInternalMemory(s32 modelNumber);
+// InitForKernel and SystemCtrlForKernel's boot source for a game started from
+// the Go's internal memory.
+inline constexpr s32 kBootFromInternalMemory = 0x50;
+
+}  // namespace model::firmware
