@@ -7,7 +7,7 @@ DEMO_DIR ?= build/demo-output
 # builds of the modules instead.
 DEMO_MODULES ?= --modules dist
 
-.PHONY: all deps host sanitize demo pictures test bench fuzz console clean
+.PHONY: all deps host sanitize demo pictures test bench fuzz console readme-table clean
 
 all: host
 
@@ -49,6 +49,10 @@ fuzz: deps build/fuzz/CMakeCache.txt
 
 console: deps build/console/CMakeCache.txt
 	@echo "building console (log: build/console.log)"; cmake --build build/console -j$(JOBS) > build/console.log 2>&1 || (tail -40 build/console.log; exit 1)
+
+# The README's compatibility table, from the firmware matrix test's --table output.
+readme-table: host
+	@./scripts/readme-table.sh build/host/tests/console/matrix/console_matrix_test README.md && echo "README.md: compatibility table written"
 
 clean:
 	rm -rf build dist

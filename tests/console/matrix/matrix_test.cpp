@@ -1,0 +1,285 @@
+// The shipped files on every cell of the firmware matrix (matrix_cells.h):
+// the bytes a player copies from dist/, loaded through the custom firmware's
+// resolver onto the model of that system version and console model. On a cell
+// that works, with the default settings: every import links, the menu opens,
+// a save and a load from the menu and a quick save and a quick load each bring
+// the saved moment back byte for byte. A refused cell checks that the modules
+// stay out of the way; a cell that cannot exist says why.
+//
+// `console_matrix_test --table` prints the cells as the README's table.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/config.h"
+#include "model/console.h"
+#include "model/console_modules.h"
+#include "model/controller.h"
+#include "model/display.h"
+#include "model/io.h"
+#include "model/kernel_log.h"
+#include "model/memory.h"
+#include "model/memory_moment.h"
+#include "model/modules.h"
+#include "model/power.h"
+#include "model/prx_loader.h"
+#include "model/scheduler.h"
+#include "model/toy_game.h"
+#include "platform/records.h"
+#include "tests/console/matrix/matrix_cells.h"
+
+namespace {
+
+using namespace platform;  // button names
+
+constexpr char kMenuFile[] = "velmora_glint_mod.prx";
+constexpr char kEngineFile[] = "ambervale_umdid.prx";
+constexpr char kGameId[] = "ABCD12345";
+constexpr u32 kOpenMenu = kButtonLTrigger | kButtonRTrigger;
+// SwapButtons is true in the default settings: CROSS confirms.
+constexpr u32 kConfirm = kButtonCross;
+constexpr u64 kFrameUs = 16'683;
+// The menu's panel frame (the default ForegroundColor) in the shown 8888 frame.
+constexpr u32 kMenuPanel = 0x00FFFFFF;
+constexpr u64 kSaveWaitUs = 6'000'000;
+constexpr char kGoCardDevice[] = "mscmhcemu0:";
+constexpr u32 kGoCardStatusCommand = 0x02025801;
+constexpr u32 kGoCardIdle = 4;
+// The custom firmware's boot source, which the 5.xx firmwares lack: the menu
+// asks it only on a PSP Go and may run without it.
+constexpr char kOptionalLibrary[] = "SystemCtrlForKernel";
+constexpr u32 kOptionalBootSource = 0x053FAC1D;
+
+std::vector<u8> readBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<u8>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The file as dist/ holds it.
+std::filesystem::path shippedFile(const char* name) { return std::filesystem::path(DIST_DIR) / name; }
+
+class Matrix : public ::testing::TestWithParam<matrix::Cell> {
+ protected:
+  struct Moment {
+    model::MemoryMoment memory;
+    u32 frame = 0;
+    bool taken = false;
+  };
+
+  void boot() {
+    const matrix::Cell& cell = GetParam();
+    const bool go = model::firmware::hasInternalMemory(cell.model.number);
+    device_ = go ? "ef0:" : "ms0:";
+    model::ConsoleConfig config;
+    config.systemVersion = cell.version.devkit;
+    config.resolverStyle = cell.style;
+    config.modelNumber = cell.model.number;
+    config.bridgeModelNumber = cell.model.number;
+    if (go) {
+      // A game installed on the internal memory: no disc, boot source 0x50.
+      const std::string eboot = "ef0:/PSP/GAME/" + std::string(kGameId) + "/EBOOT.PBP";
+      config.bootFrom = model::firmware::kBootFromInternalMemory;
+      config.bridgeBootSource = model::firmware::kBootFromInternalMemory;
+      config.initFileName = eboot;
+      config.titlePath = eboot;
+      config.titleApplicationType = 0x141;
+    } else {
+      const std::string id = "ABCD-12345";
+      config.discFiles["UMD_DATA.BIN"] = std::vector<u8>(id.begin(), id.end());
+    }
+    console_ = std::make_unique<model::Console>(config);
+    if (go) {
+      // The Go's internal memory answers through its emulated memory card,
+      // idle here (the freeze waits for that before it stops the game).
+      console_->io().answerDevctl(kGoCardDevice, kGoCardStatusCommand, 0, kGoCardIdle);
+    }
+    const auto plugins = console_->io().memoryStickRoot() / "seplugins";
+    std::filesystem::create_directories(plugins);
+    model::Console* console = console_.get();
+    for (const char* name : {kMenuFile, kEngineFile}) {
+      const auto file = plugins / name;
+      std::filesystem::copy_file(shippedFile(name), file);
+      console_->modules().registerModuleFile(name, [console, file] { return model::placePrx(*console, readBytes(file)); });
+    }
+    model::powerFunctionObserver() = [this] {
+      if (restoring_) {
+        restoreDifference_ = saved_.memory.firstDifference(*console_);
+        restored_.frame = console_->game().frameCounter();
+        restored_.taken = true;
+      } else {
+        saved_.memory.capture(*console_);
+        saved_.frame = console_->game().frameCounter();
+        saved_.taken = true;
+      }
+    };
+    console_->modules().startPlugin(device_ + "/seplugins/" + kMenuFile);
+    console_->startGame();
+    console_->runFor(300'000);
+  }
+
+  void TearDown() override {
+    model::powerFunctionObserver() = nullptr;
+    console_.reset();
+  }
+
+  void tap(u32 buttons, int frames = 2, int after = 3) {
+    console_->controller().press(buttons, console_->now(), static_cast<u64>(frames) * kFrameUs);
+    console_->runFor(static_cast<u64>(frames + after) * kFrameUs);
+  }
+
+  u32 shownPixel(s32 x, s32 y) {
+    const auto& frame = console_->display().frameBuffer();
+    return console_->memory().read32(frame.topAddress + 4 * static_cast<u32>(y * frame.bufferWidth + x));
+  }
+
+  // The slot's state file, whatever game name the modules gave it (how a
+  // game booted from the Go's internal memory is named is not this test's).
+  std::string statePath(char slot) {
+    const std::string folder = device_ + "/PSP/SAVESTATE";
+    const std::string ending = std::string("_") + slot + ".bin";
+    if (const auto host = console_->io().hostPathOf(folder)) {
+      std::error_code ec;
+      for (const auto& entry : std::filesystem::directory_iterator(*host, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0) {
+          return folder + "/" + name;
+        }
+      }
+    }
+    return folder + "/" + kGameId + ending;
+  }
+  std::vector<u8> fileOnStick(const std::string& consolePath) {
+    const auto path = console_->io().hostPathOf(consolePath);
+    return path ? readBytes(*path) : std::vector<u8>();
+  }
+
+  // The names of the imports that did not link, one a line.
+  std::string unlinkedImports() {
+    std::string names;
+    for (const model::PrxImportLink& link : model::prxImportLinks()) {
+      if (link.linked) continue;
+      if (link.library == kOptionalLibrary && link.nid == kOptionalBootSource &&
+          model::firmware::nidGeneration(GetParam().version.devkit) == model::firmware::NidGeneration::k500) {
+        continue;
+      }
+      char line[128];
+      std::snprintf(line, sizeof line, "%s: %s 0x%08X (resolved 0x%08X)\n", link.module.c_str(),
+                    link.library.c_str(), link.nid, link.resolved);
+      names += line;
+    }
+    return names;
+  }
+
+  // A save that `start` asks for: the snapshot taken, then the file written.
+  void expectSave(const std::function<void()>& start, char slot, const char* flow) {
+    saved_ = {};
+    restoring_ = false;
+    start();
+    ASSERT_TRUE(console_->runUntil([&] { return saved_.taken; }, kSaveWaitUs))
+        << flow << ": no snapshot\n" << console_->power().eventLog();
+    ASSERT_TRUE(console_->runUntil([&] { return fileOnStick(statePath(slot)).size() > 0x100; }, kSaveWaitUs))
+        << flow << ": no state file " << statePath(slot);
+    console_->runFor(500'000);
+    EXPECT_GT(console_->game().frameCounter(), saved_.frame) << flow << ": the game went on";
+  }
+
+  // A load that `start` asks for: memory at the restore equals the saved moment.
+  void expectLoad(const std::function<void()>& start, const char* flow) {
+    restored_ = {};
+    restoreDifference_ = 0xffffffff;
+    restoring_ = true;
+    start();
+    ASSERT_TRUE(console_->runUntil([&] { return restored_.taken; }, kSaveWaitUs))
+        << flow << ": no restore\n" << console_->power().eventLog();
+    EXPECT_EQ(restoreDifference_, 0u) << flow << ": " << std::hex << restoreDifference_ << " "
+                                      << console_->memory().describe(restoreDifference_);
+    EXPECT_EQ(restored_.frame, saved_.frame) << flow;
+    EXPECT_TRUE(console_->runUntil([&] { return console_->game().frameCounter() > saved_.frame + 10; },
+                                   kSaveWaitUs))
+        << flow << ": the game plays on from the saved moment";
+    restoring_ = false;
+  }
+
+  void runsEveryFlow() {
+    ASSERT_EQ(unlinkedImports(), "") << "every import of the shipped files links";
+    ASSERT_NE(console_->modules().find("Ambervale"), nullptr) << "the menu loads the engine"
+                                                              << console_->log().text();
+    ASSERT_NE(shownPixel(0, 0), kMenuPanel);
+    tap(kOpenMenu, 4, 4);
+    ASSERT_EQ(shownPixel(0, 0), kMenuPanel) << "the menu opens with the default settings";
+
+    // The menu is open: LOCAL SAVE MODE, SLOT1 ('u').
+    expectSave([&] {
+      tap(kConfirm);
+      tap(kConfirm);
+    }, 'u', "save from the menu");
+    expectLoad([&] {
+      tap(kOpenMenu, 4, 4);
+      tap(kButtonDown);
+      tap(kButtonDown);  // LOCAL LOAD MODE
+      tap(kConfirm);
+      tap(kConfirm);     // SLOT1
+    }, "load from the menu");
+
+    expectSave([&] { tap(kButtonRTrigger | kButtonDown, 3, 4); }, 'd', "quick save");
+    expectLoad([&] { tap(kButtonLTrigger | kButtonDown, 3, 4); }, "quick load");
+  }
+
+  void staysOutOfTheWay() {
+    EXPECT_EQ(console_->modules().find("Ambervale"), nullptr) << "the engine is never loaded";
+    EXPECT_LT(console_->scheduler().findThread("StatesThread"), 0) << "no command thread";
+    tap(kOpenMenu, 4, 4);
+    EXPECT_NE(shownPixel(0, 0), kMenuPanel) << "no menu";
+    EXPECT_EQ(console_->power().suspendCount(), 0u);
+  }
+
+  std::unique_ptr<model::Console> console_;
+  std::string device_;
+  Moment saved_;
+  Moment restored_;
+  bool restoring_ = false;
+  u32 restoreDifference_ = 0xffffffff;
+};
+
+TEST_P(Matrix, Cell) {
+  const matrix::Cell& cell = GetParam();
+  if (cell.outcome == matrix::Outcome::kCannotExist) GTEST_SKIP() << cell.reason;
+  for (const char* name : {kMenuFile, kEngineFile}) {
+    ASSERT_TRUE(std::filesystem::exists(shippedFile(name))) << shippedFile(name) << " is missing: run make console";
+  }
+#if defined(AMBERVALE_SKIP_EMULATED_SCENARIO)
+  GTEST_SKIP() << "runs in the build without sanitizers (the shipped files are emulated code only)";
+#endif
+  boot();
+  if (cell.outcome == matrix::Outcome::kRefused) {
+    staysOutOfTheWay();
+  } else {
+    runsEveryFlow();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, Matrix, ::testing::ValuesIn(matrix::allCells()),
+                         [](const ::testing::TestParamInfo<matrix::Cell>& cellInfo) {
+                           return matrix::cellName(cellInfo.param);
+                         });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--table") == 0) {
+      std::fputs(matrix::compatibilityTable(matrix::allCells()).c_str(), stdout);
+      return 0;
+    }
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
