@@ -18,6 +18,9 @@ struct ConsoleConfig {
   s32 systemVersion = 0x06060010;
   // How the custom firmware translates a PRX module's classic NIDs.
   firmware::ResolverStyle resolverStyle = firmware::ResolverStyle::kTablePerVersion;
+  // Imports (library, classic NID) this firmware leaves unlinked in PRX
+  // modules, as a resolver without their row would.
+  std::vector<std::pair<std::string, u32>> unlinkedImports;
   // sceKernelApplicationType: 0x200 while a game runs.
   s32 applicationType = 0x200;
   // The custom firmware's view of the running title (KUBridge): type and path.

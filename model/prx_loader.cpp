@@ -562,7 +562,12 @@ ModuleDescription placePrx(Console& console, const std::vector<u8>& bytes) {
       // The custom firmware's resolver first, then this version's exports.
       const ConsoleConfig& config = console.config();
       const u32 resolved = firmware::resolveImport(config.resolverStyle, library, nid, config.systemVersion);
-      const u32 exported = firmware::classicNidOfExport(library, resolved, config.systemVersion);
+      bool withheld = false;
+      for (const auto& [withheldLibrary, withheldNid] : config.unlinkedImports) {
+        withheld = withheld || (withheldLibrary == library && withheldNid == nid);
+      }
+      const u32 exported =
+          withheld ? firmware::kNotExported : firmware::classicNidOfExport(library, resolved, config.systemVersion);
       linkReport().push_back({moduleName, library, nid, resolved, exported != firmware::kNotExported});
       const CodeAddress target = exported == firmware::kNotExported ? 0 : serviceFor(library, exported);
       if (exported == firmware::kNotExported) {

@@ -96,9 +96,8 @@ u32 classicNidOfExport(const std::string& library, u32 nid, s32 devkit) {
   if (const NativeRow* row = rowOf(library, nid)) {
     return columnOf(*row, generation) == nid ? nid : kNotExported;
   }
-  if (library == kRtcLibrary && generation != NidGeneration::k620 &&
-      nid == tickAddSecondsRemap(generation)) {
-    return kTickAddSeconds;
+  if (library == kRtcLibrary && nid != kTickAddSeconds && nid == tickAddSecondsRemap(generation)) {
+    return generation == NidGeneration::k620 ? kNotExported : kTickAddSeconds;
   }
   if (library == kCustomFirmwareLibrary && !customFirmwareExports(library, nid, devkit)) {
     return kNotExported;

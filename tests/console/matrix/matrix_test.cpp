@@ -66,7 +66,7 @@ std::vector<u8> readBytes(const std::filesystem::path& path) {
 // The file as dist/ holds it.
 std::filesystem::path shippedFile(const char* name) { return std::filesystem::path(DIST_DIR) / name; }
 
-class Matrix : public ::testing::TestWithParam<matrix::Cell> {
+class MatrixConsole : public ::testing::Test {
  protected:
   struct Moment {
     model::MemoryMoment memory;
@@ -74,8 +74,9 @@ class Matrix : public ::testing::TestWithParam<matrix::Cell> {
     bool taken = false;
   };
 
-  void boot() {
-    const matrix::Cell& cell = GetParam();
+  using Adjust = std::function<void(model::ConsoleConfig&)>;
+  void boot(const matrix::Cell& cell, const Adjust& adjust = {}) {
+    cell_ = cell;
     const bool go = model::firmware::hasInternalMemory(cell.model.number);
     device_ = go ? "ef0:" : "ms0:";
     model::ConsoleConfig config;
@@ -95,6 +96,7 @@ class Matrix : public ::testing::TestWithParam<matrix::Cell> {
       const std::string id = "ABCD-12345";
       config.discFiles["UMD_DATA.BIN"] = std::vector<u8>(id.begin(), id.end());
     }
+    if (adjust) adjust(config);
     console_ = std::make_unique<model::Console>(config);
     if (go) {
       // The Go's internal memory answers through its emulated memory card,
@@ -167,7 +169,7 @@ class Matrix : public ::testing::TestWithParam<matrix::Cell> {
     for (const model::PrxImportLink& link : model::prxImportLinks()) {
       if (link.linked) continue;
       if (link.library == kOptionalLibrary && link.nid == kOptionalBootSource &&
-          model::firmware::nidGeneration(GetParam().version.devkit) == model::firmware::NidGeneration::k500) {
+          model::firmware::nidGeneration(cell_.version.devkit) == model::firmware::NidGeneration::k500) {
         continue;
       }
       char line[128];
@@ -242,12 +244,15 @@ class Matrix : public ::testing::TestWithParam<matrix::Cell> {
   }
 
   std::unique_ptr<model::Console> console_;
+  matrix::Cell cell_{};
   std::string device_;
   Moment saved_;
   Moment restored_;
   bool restoring_ = false;
   u32 restoreDifference_ = 0xffffffff;
 };
+
+class Matrix : public MatrixConsole, public ::testing::WithParamInterface<matrix::Cell> {};
 
 TEST_P(Matrix, Cell) {
   const matrix::Cell& cell = GetParam();
@@ -258,7 +263,7 @@ TEST_P(Matrix, Cell) {
 #if defined(AMBERVALE_SKIP_EMULATED_SCENARIO)
   GTEST_SKIP() << "runs in the build without sanitizers (the shipped files are emulated code only)";
 #endif
-  boot();
+  boot(cell);
   if (cell.outcome == matrix::Outcome::kRefused) {
     staysOutOfTheWay();
   } else {
@@ -270,6 +275,51 @@ INSTANTIATE_TEST_SUITE_P(Cells, Matrix, ::testing::ValuesIn(matrix::allCells()),
                          [](const ::testing::TestParamInfo<matrix::Cell>& cellInfo) {
                            return matrix::cellName(cellInfo.param);
                          });
+
+// An import the firmware leaves unlinked: the module that has it names it
+// through the kernel's printf and stays out of the way; the game plays on.
+class UnlinkedImport : public MatrixConsole {
+ protected:
+  void bootWithout(const char* library, u32 nid) {
+#if defined(AMBERVALE_SKIP_EMULATED_SCENARIO)
+    GTEST_SKIP() << "runs in the build without sanitizers (the shipped files are emulated code only)";
+#endif
+    for (const matrix::Cell& cell : matrix::allCells()) {
+      if (std::string(cell.version.name) == "6.61" && cell.model.number == 2) {
+        boot(cell, [&](model::ConsoleConfig& config) { config.unlinkedImports.push_back({library, nid}); });
+        return;
+      }
+    }
+    FAIL() << "no 6.61 PSP-3000 cell";
+  }
+  void expectTheGamePlaysOn() {
+    const u32 frame = console_->game().frameCounter();
+    console_->runFor(300'000);
+    EXPECT_GT(console_->game().frameCounter(), frame + 10);
+  }
+};
+
+TEST_F(UnlinkedImport, InTheMenuItIsNamedAndTheMenuStaysOut) {
+  bootWithout("UtilsForKernel", 0x920F104A);
+  if (IsSkipped()) return;
+  EXPECT_NE(console_->log().text().find("PspVelmoraGlintMod: UtilsForKernel 0x920F104A not linked"),
+            std::string::npos)
+      << console_->log().text();
+  staysOutOfTheWay();
+  expectTheGamePlaysOn();
+}
+
+TEST_F(UnlinkedImport, InTheEngineItIsNamedAndTheEngineDeclines) {
+  // The power service's suspend request: the engine's import only.
+  bootWithout("scePower_driver", 0xAC32C9CC);
+  if (IsSkipped()) return;
+  EXPECT_NE(console_->log().text().find("Ambervale: scePower_driver 0xAC32C9CC not linked"), std::string::npos)
+      << console_->log().text();
+  tap(kButtonRTrigger | kButtonDown, 3, 4);
+  console_->runFor(1'000'000);
+  EXPECT_EQ(console_->power().suspendCount(), 0u) << "nothing runs on an unlinked call";
+  expectTheGamePlaysOn();
+}
 
 }  // namespace
 
