@@ -53,6 +53,7 @@ constexpr u64 kSaveWaitUs = 6'000'000;
 constexpr char kGoCardDevice[] = "mscmhcemu0:";
 constexpr u32 kGoCardStatusCommand = 0x02025801;
 constexpr u32 kGoCardIdle = 4;
+constexpr s32 kGoGameType = 0x155;
 // The custom firmware's boot source, which the 5.xx firmwares lack: the menu
 // asks it only on a PSP Go and may run without it.
 constexpr char kOptionalLibrary[] = "SystemCtrlForKernel";
@@ -91,7 +92,8 @@ class MatrixConsole : public ::testing::Test {
       config.bridgeBootSource = model::firmware::kBootFromInternalMemory;
       config.initFileName = eboot;
       config.titlePath = eboot;
-      config.titleApplicationType = 0x141;
+      // A downloaded game's type there (the engine leaves homebrew types alone).
+      config.titleApplicationType = kGoGameType;
     } else {
       const std::string id = "ABCD-12345";
       config.discFiles["UMD_DATA.BIN"] = std::vector<u8>(id.begin(), id.end());
