@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "console/tools/prx_format.h"
 
@@ -192,6 +193,9 @@ void checkPairing(const elf::File& file, const std::vector<elf::Rel>& entries,
 std::vector<RelocationTable> collectRelocations(const elf::File& file,
                                                 const std::vector<PlacedSection>& placed) {
   std::map<std::uint32_t, RelocationTable> tables;
+  // The loader adds the base once per entry: a word named twice would be
+  // moved twice.
+  std::set<std::uint32_t> sites;
   bool sawAny = false;
   for (const elf::Section& section : file.sections()) {
     if (section.type == elf::kSectionRela) {
@@ -214,6 +218,9 @@ std::vector<RelocationTable> collectRelocations(const elf::File& file,
     std::vector<elf::Rel> kept;
     for (const elf::Rel& rel : file.relocations(section)) {
       if (classify(file, rel, target, placed) == Keep::kYes) {
+        if (!sites.insert(rel.offset).second) {
+          throw ToolError("relocation at " + where(target, rel.offset) + " names a word already relocated");
+        }
         kept.push_back(rel);
       }
     }
@@ -225,7 +232,9 @@ std::vector<RelocationTable> collectRelocations(const elf::File& file,
     table.targetInputIndex = section.info;
     table.entries.insert(table.entries.end(), kept.begin(), kept.end());
   }
-  if (!sawAny) {
+  // Relocations of debug sections alone would leave a module that runs only
+  // at address 0.
+  if (!sawAny || tables.empty()) {
     throw ToolError("the input carries no relocations; link it with -q (--emit-relocs)");
   }
   std::vector<RelocationTable> result;

@@ -100,7 +100,24 @@ const RefusalCase kRefusals[] = {
      [](Linked& l) { l.renameSection(".rodata.sceModuleInfo", ".rodata.sceModuleInfX"); },
      "no module info"},
     {"SmallData", [](Linked& l) { l.renameSection(".rodata", ".sdata."); }, "small data"},
-    // Found by elf_pack_fuzz: packed, then refused by the checker.
+    // Found by elf_pack_fuzz: each was packed, then refused by the checker.
+    {"RelocatedTwice",
+     [](Linked& l) {
+       const auto entries = l.textRelocations();
+       for (std::uint32_t i = 0; i < 8; ++i) l.bytes[entries[1].fileOffset + i] = l.bytes[entries[0].fileOffset + i];
+     },
+     "already relocated"},
+    {"OnlyDebugSectionsRelocated",
+     [](Linked& l) {
+       std::uint32_t names = 0;
+       for (std::uint32_t i = 0; i < l.file.sections().size(); ++i) {
+         if (l.file.sections()[i].name == ".shstrtab") names = i;
+       }
+       for (const prx::elf::Section& section : l.file.sections()) {
+         if (section.type == prx::elf::kSectionRel) write32(l.bytes, sectionHeader(l.file, section.name) + 28, names);
+       }
+     },
+     "link it with -q"},
     {"UnprintableModuleName",
      [](Linked& l) {
        const prx::elf::Section& info = prx_fixture::section(l.file, ".rodata.sceModuleInfo");

@@ -180,6 +180,19 @@ TEST(StateChecksum, IsTheUsualCrc32) {
   const std::uint32_t part = ambervale::crc32(0, reinterpret_cast<const std::uint8_t*>(text), 4);
   EXPECT_EQ(ambervale::crc32(part, reinterpret_cast<const std::uint8_t*>(text) + 4, 5), 0xcbf43926u);
   EXPECT_EQ(ambervale::crc32(0, nullptr, 0), 0u);
+  // Every start alignment and length against a CRC taken a bit at a time.
+  std::uint8_t bytes[64];
+  for (std::uint32_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  for (std::uint32_t start = 0; start < 4; ++start) {
+    for (std::uint32_t length = 0; length + start <= sizeof bytes; ++length) {
+      std::uint32_t crc = 0xffffffff;
+      for (std::uint32_t i = start; i < start + length; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320 & (0u - (crc & 1)));
+      }
+      EXPECT_EQ(ambervale::crc32(0, bytes + start, length), ~crc) << start << " " << length;
+    }
+  }
 }
 
 }  // namespace
