@@ -196,7 +196,9 @@ void readIndependently(velmora::MenuSettings& expected, const u8* data, size_t s
     const size_t room = size - at < kPiece ? size - at : kPiece;
     const void* lf = std::memchr(data + at, '\n', room);
     const size_t length = lf != nullptr ? static_cast<const u8*>(lf) - (data + at) + 1 : room;
-    readLineOf(expected, data + at, length);
+    // A UTF-8 byte-order mark before the first line is no part of its key.
+    const bool marked = at == 0 && length >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
+    readLineOf(expected, data + at + (marked ? 3 : 0), length - (marked ? 3 : 0));
     at += length;
   }
 }
