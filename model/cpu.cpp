@@ -29,6 +29,9 @@ constexpr u32 kArgumentArea = 16;
 constexpr u32 kStackAlignment = 16;
 // A nested call keeps at least this much of the thread's stack below it.
 constexpr u32 kStackReserve = 256;
+// A stack pointer this far or further below a stack's bottom is on another
+// stack, not past the end of this one.
+constexpr u32 kOverrunWindow = 0x10000;
 constexpr int kMaxArguments = 8;
 constexpr CpuRegister kArgumentRegisters[kMaxArguments] = {
     platform::host::kA0, platform::host::kA1, platform::host::kA2, platform::host::kA3,
@@ -65,8 +68,33 @@ void writeLateStub(u32 index) {
 // The calls a host thread is inside, innermost last, and the emulated stack
 // it holds while it is inside any.
 struct Cpu::ThreadCalls {
+  struct Stack {
+    ConsoleAddress top;
+    u32 size;
+    std::string owner;
+  };
   std::vector<Registers*> active;
-  ConsoleAddress stackTop = 0;
+  std::vector<Stack> stacks;  // the stacks this thread's calls run on, innermost last
+  u32 wantedSize = 0;         // setNextStack
+  std::string wantedOwner;
+};
+
+// A fresh stack held for one call, given back however the call ends.
+class Cpu::StackHold {
+ public:
+  StackHold(Cpu& cpu, ThreadCalls& calls, bool holds) : cpu_(cpu), calls_(calls), holds_(holds) {}
+  ~StackHold() {
+    if (!holds_) return;
+    cpu_.returnStack(calls_.stacks.back().top, calls_.stacks.back().size);
+    calls_.stacks.pop_back();
+  }
+  StackHold(const StackHold&) = delete;
+  StackHold& operator=(const StackHold&) = delete;
+
+ private:
+  Cpu& cpu_;
+  ThreadCalls& calls_;
+  bool holds_;
 };
 
 // One level of a thread's calls, left however the level ends (a simulated
@@ -76,13 +104,7 @@ class Cpu::ActiveCall {
   ActiveCall(Cpu& cpu, ThreadCalls& calls, Registers& registers) : cpu_(cpu), calls_(calls) {
     calls_.active.push_back(&registers);
   }
-  ~ActiveCall() {
-    calls_.active.pop_back();
-    if (calls_.active.empty() && calls_.stackTop != 0) {
-      cpu_.returnStack(calls_.stackTop);
-      calls_.stackTop = 0;
-    }
-  }
+  ~ActiveCall() { calls_.active.pop_back(); }
   ActiveCall(const ActiveCall&) = delete;
   ActiveCall& operator=(const ActiveCall&) = delete;
 
@@ -125,19 +147,39 @@ Cpu::ThreadCalls& Cpu::threadCalls() {
   return *calls;
 }
 
-ConsoleAddress Cpu::takeStack() {
+ConsoleAddress Cpu::takeStack(u32 size) {
   std::lock_guard<std::mutex> lock(threadsMutex_);
-  if (!freeStacks_.empty()) {
-    const ConsoleAddress top = freeStacks_.back();
-    freeStacks_.pop_back();
+  for (auto it = freeStacks_.begin(); it != freeStacks_.end(); ++it) {
+    if (it->first != size) continue;
+    const ConsoleAddress top = it->second;
+    freeStacks_.erase(it);
     return top;
   }
-  return memory_.reserve(kEmulatedStackSize, kStackAlignment, "an emulated stack") + kEmulatedStackSize;
+  return memory_.reserve(size, kStackAlignment, "an emulated stack") + size;
 }
 
-void Cpu::returnStack(ConsoleAddress top) {
+void Cpu::returnStack(ConsoleAddress top, u32 size) {
   std::lock_guard<std::mutex> lock(threadsMutex_);
-  freeStacks_.push_back(top);
+  freeStacks_.push_back({size, top});
+}
+
+void Cpu::setNextStack(u32 size, std::string owner) {
+  ThreadCalls& calls = threadCalls();
+  calls.wantedSize = (size + kStackAlignment - 1) & ~(kStackAlignment - 1);
+  calls.wantedOwner = std::move(owner);
+}
+
+void Cpu::checkStackBottom(const ThreadCalls& calls, const Registers& registers) const {
+  if (calls.stacks.empty()) return;
+  const ThreadCalls::Stack& stack = calls.stacks.back();
+  const u32 sp = registers.gpr[platform::host::kSp];
+  const u32 bottom = stack.top - stack.size;
+  // Further off, sp is on another stack (a routine's own, a restored context).
+  if (sp >= bottom || bottom - sp > kOverrunWindow) return;
+  fail("emulated code ran past the bottom of its stack: " +
+       (stack.owner.empty() ? std::string("a call from the host") : stack.owner) + ", a stack of " +
+       std::to_string(stack.size) + " bytes, " + std::to_string(stack.top - sp) + " bytes deep (sp " +
+       hex(sp) + ", pc " + hex(registers.pc) + ")");
 }
 
 u32 Cpu::call(CodeAddress code, const u32* arguments, int count) {
@@ -147,24 +189,30 @@ u32 Cpu::call(CodeAddress code, const u32* arguments, int count) {
   }
   ThreadCalls& calls = threadCalls();
   Registers registers{};
-  if (calls.active.empty()) {
-    // Held until this thread's outermost call returns (ActiveCall).
-    calls.stackTop = takeStack();
-    registers.gpr[platform::host::kSp] = calls.stackTop - kArgumentArea;
+  const bool freshStack = calls.active.empty() || calls.wantedSize != 0;
+  if (freshStack) {
+    const u32 size = calls.wantedSize != 0 ? calls.wantedSize : kEmulatedStackSize;
+    calls.stacks.push_back({takeStack(size), size, calls.wantedSize != 0 ? calls.wantedOwner : std::string()});
+    calls.wantedSize = 0;
+    calls.wantedOwner.clear();
+    registers.gpr[platform::host::kSp] = calls.stacks.back().top - kArgumentArea;
+    if (!calls.active.empty()) registers.gpr[platform::host::kGp] = calls.active.back()->gpr[platform::host::kGp];
   } else {
     // Called back from a host function or a register function: below the
     // emulated stack pointer of the code that called it.
     const Registers& outer = *calls.active.back();
     const u32 sp = (outer.gpr[platform::host::kSp] & ~(kStackAlignment - 1)) - kArgumentArea;
-    const u32 bottom = calls.stackTop - kEmulatedStackSize;
-    if (calls.stackTop != 0 && outer.gpr[platform::host::kSp] <= calls.stackTop &&
-        outer.gpr[platform::host::kSp] > bottom && sp < bottom + kStackReserve) {
-      fail("the emulated stack of this thread is exhausted (sp " + hex(sp) + ", stack " +
-           hex(bottom) + "-" + hex(calls.stackTop) + ") calling " + hex(code));
+    const ConsoleAddress top = calls.stacks.empty() ? 0 : calls.stacks.back().top;
+    const u32 bottom = calls.stacks.empty() ? 0 : top - calls.stacks.back().size;
+    if (top != 0 && outer.gpr[platform::host::kSp] <= top && outer.gpr[platform::host::kSp] > bottom &&
+        sp < bottom + kStackReserve) {
+      fail("the emulated stack of this thread is exhausted (sp " + hex(sp) + ", stack " + hex(bottom) +
+           "-" + hex(top) + ") calling " + hex(code));
     }
     registers.gpr[platform::host::kSp] = sp;
     registers.gpr[platform::host::kGp] = outer.gpr[platform::host::kGp];
   }
+  StackHold hold(*this, calls, freshStack);
   for (int i = 0; i < count; ++i) registers.gpr[kArgumentRegisters[i]] = arguments[i];
   registers.gpr[platform::host::kRa] = layout::kReturnSentinel;
   registers.pc = code;
@@ -198,6 +246,7 @@ void Cpu::run(Registers& registers) {
       fresh = false;
     }
     emulator_->run(registers);
+    checkStackBottom(calls, registers);
   }
 }
 

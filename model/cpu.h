@@ -75,6 +75,11 @@ class Cpu {
 
   // Calls the code at `code` with up to eight arguments and returns v0.
   u32 call(CodeAddress code, const u32* arguments, int count);
+  // The next call this host thread makes runs on a fresh stack of `size`
+  // bytes, as the console gives a thread or a module_start its own; `owner`
+  // (module and thread) names it when code runs past its bottom, which stops
+  // the run. Without it an outermost call gets kEmulatedStackSize bytes.
+  void setNextStack(u32 size, std::string owner);
   // Runs from these registers (pc first) until the code reaches
   // layout::kReturnSentinel; the registers are those it ends with.
   void run(Registers& registers);
@@ -129,8 +134,10 @@ class Cpu {
   class ActiveCall;
 
   ThreadCalls& threadCalls();
-  ConsoleAddress takeStack();
-  void returnStack(ConsoleAddress top);
+  class StackHold;
+  ConsoleAddress takeStack(u32 size);
+  void returnStack(ConsoleAddress top, u32 size);
+  void checkStackBottom(const ThreadCalls& calls, const Registers& registers) const;
   void writeStubs();
   void callHostFunction(Registers& registers);
   bool followJump(Registers& registers) const;
@@ -139,7 +146,8 @@ class Cpu {
   std::unique_ptr<Emulator> emulator_;
   std::mutex threadsMutex_;
   std::unordered_map<std::thread::id, std::unique_ptr<ThreadCalls>> threads_;
-  std::vector<ConsoleAddress> freeStacks_;  // tops of stacks no thread holds
+  // Stacks no thread holds: size and top.
+  std::vector<std::pair<u32, ConsoleAddress>> freeStacks_;
 };
 
 }  // namespace model

@@ -18,6 +18,8 @@ namespace {
 // NIDs of the entries every module exports in its unnamed library.
 constexpr u32 kNidModuleStart = 0xD632ACDB;
 constexpr u32 kNidModuleRebootBefore = 0x2F064FA6;
+// The stack the kernel gives a module_start that asks for none.
+constexpr u32 kStartStackBytes = 4096;
 
 constexpr u32 kExportEntryWords = sizeof(platform::ExportEntry) / 4;
 constexpr u32 kImportEntryWords = sizeof(platform::ImportEntry) / 4;
@@ -255,6 +257,12 @@ s32 Modules::start(SceUID module, SceSize argumentSize, const void* argument) {
   if (argumentSize > 0 && argument != nullptr) {
     copy = console_.memory().reserve(argumentSize, 16, "module argument");
     std::memcpy(console_.memory().bytes(copy, argumentSize), argument, argumentSize);
+  }
+  if (d.placedText != 0) {
+    // The kernel starts a module on a thread of its own, on 4 KiB unless the
+    // module asks for more with module_start_thread_parameter.
+    console_.cpu().setNextStack(d.startStackSize != 0 ? d.startStackSize : kStartStackBytes,
+                                "module_start of PRX module " + d.name);
   }
   return static_cast<s32>(platform::callCode(d.moduleStart, argumentSize, copy));
 }

@@ -53,6 +53,9 @@ struct ModuleDescription {
   // Entry points; 0 when the module has none.
   CodeAddress moduleStart = 0;
   CodeAddress moduleRebootBefore = 0;
+  // The stack module_start runs on, from the module's
+  // module_start_thread_parameter; 0: the kernel's 4 KiB.
+  u32 startStackSize = 0;
 };
 
 // What sceKernelLoadModule finds for a file: a module of ours built for the

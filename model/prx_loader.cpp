@@ -34,6 +34,10 @@ constexpr u32 kModuleInfoSize = 52;
 constexpr u16 kSyslibAttribute = 0x8000;
 constexpr u32 kNidModuleStart = 0xD632ACDB;
 constexpr u32 kNidModuleRebootBefore = 0x2F064FA6;
+// The syslib variable that gives module_start's thread: attribute word,
+// priority, stack size, attributes.
+constexpr u32 kNidStartThreadParameter = 0x0F7C276C;
+constexpr u32 kStartThreadStackSizeWord = 2;
 // ori k1, zero, index: the delay slot of a stub that nothing serves, naming it.
 constexpr u32 kOriK1Zero = 0x341B0000;
 
@@ -260,14 +264,46 @@ s32 sysclibPrnt(CodeAddress sink, u32 context, const char* format, ConsoleAddres
 
 // Threads whose entry is emulated code: the kernel thread runs a host entry
 // that calls the console address recorded for its id.
-std::map<SceUID, CodeAddress>& emulatedEntries() {
-  static std::map<SceUID, CodeAddress> entries;
+struct EmulatedEntry {
+  CodeAddress entry;
+  u32 stackSize;
+  std::string name;
+};
+std::map<SceUID, EmulatedEntry>& emulatedEntries() {
+  static std::map<SceUID, EmulatedEntry> entries;
   return entries;
 }
+
+// The PRX images placed on the running console, to name a thread's module.
+struct PlacedImage {
+  ConsoleAddress base;
+  u32 size;
+  std::string name;
+};
+std::vector<PlacedImage>& placedImages() {
+  static std::vector<PlacedImage> images;
+  static u32 generation = 0;
+  if (generation != platform::hostConsoleGeneration()) {
+    images.clear();
+    generation = platform::hostConsoleGeneration();
+  }
+  return images;
+}
+std::string moduleAt(CodeAddress address) {
+  for (const PlacedImage& image : placedImages()) {
+    if (address >= image.base && address - image.base < image.size) return image.name;
+  }
+  return "?";
+}
+
 int emulatedThreadEntry(SceSize size, void* argument) {
   const auto found = emulatedEntries().find(sceKernelGetThreadId());
   if (found == emulatedEntries().end()) fail("a PRX thread started without its entry");
-  return static_cast<int>(platform::callCode(found->second, size, argument));
+  const EmulatedEntry& e = found->second;
+  // The thread's code runs on a stack of the size it was created with.
+  Console::current().cpu().setNextStack(e.stackSize,
+                                        "thread " + e.name + " of PRX module " + moduleAt(e.entry));
+  return static_cast<int>(platform::callCode(e.entry, size, argument));
 }
 void threadCreate(platform::host::CpuRegisters& registers) {
   const u32* a = &registers.gpr[4];
@@ -276,7 +312,9 @@ void threadCreate(platform::host::CpuRegisters& registers) {
       sceKernelCreateThread(name, a[1] == 0 ? nullptr : &emulatedThreadEntry, static_cast<s32>(a[2]),
                             static_cast<s32>(a[3]), registers.gpr[8],
                             registers.gpr[9] == 0 ? nullptr : platform::toPointer<void>(registers.gpr[9]));
-  if (thread > 0) emulatedEntries()[thread] = a[1];
+  if (thread > 0) {
+    emulatedEntries()[thread] = {a[1], a[3], name == nullptr ? std::string("?") : std::string(name)};
+  }
   registers.gpr[2] = static_cast<u32>(thread);
   registers.pc = registers.gpr[31];
 }
@@ -542,6 +580,13 @@ ModuleDescription placePrx(Console& console, const std::vector<u8>& bytes) {
         library.functions.push_back({nid, address});
       }
     }
+    for (u32 v = 0; v < e.variableCount && (e.attribute & kSyslibAttribute) != 0; ++v) {
+      const u32 nid = memory.read32(e.valueTable + 4 * (e.functionCount + v));
+      const ConsoleAddress address = memory.read32(e.valueTable + 4 * (count + e.functionCount + v));
+      if (nid == kNidStartThreadParameter && inImage(address, 16)) {
+        description.startStackSize = memory.read32(address + 4 * kStartThreadStackSizeWord);
+      }
+    }
     if ((e.attribute & kSyslibAttribute) == 0) description.exports.push_back(library);
     entry += 4u * e.entryWords;
   }
@@ -585,6 +630,7 @@ ModuleDescription placePrx(Console& console, const std::vector<u8>& bytes) {
     entry += 4u * e.entryWords;
   }
   console.cpu().invalidateInstructionRange(base, memorySize);
+  placedImages().push_back({base, memorySize, moduleName});
   return description;
 }
 

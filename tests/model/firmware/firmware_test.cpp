@@ -89,6 +89,27 @@ TEST(Firmware, AnUnlinkedStubAnswersLibraryNotLinkedToItsCaller) {
   EXPECT_EQ(console.cpu().call(code, nullptr, 0), model::firmware::kLibraryNotLinked + 1);
 }
 
+// Code runs on the stack its thread was given: a frame that reaches past the
+// bottom stops the run at the next stop of the emulated CPU (here the call of
+// a kernel service), naming whose stack it was and how deep the code went.
+TEST(FirmwareDeathTest, CodePastTheBottomOfItsStackStopsTheRun) {
+  using namespace cpu_test::mips;
+  const auto run = [](s32 frameBytes) {
+    model::Console console;
+    model::Memory& memory = console.memory();
+    const CodeAddress service = platform::codeAddressOf<&sceKernelGetThreadId>();
+    const std::vector<u32> routine = {addiu(sp, sp, -frameBytes), sw(ra, 0, sp), jal(service), nop,
+                                      lw(ra, 0, sp), jr(ra), addiu(sp, sp, frameBytes)};
+    const ConsoleAddress code = memory.reserve(static_cast<u32>(routine.size() * 4), 16, "routine");
+    for (u32 i = 0; i < routine.size(); ++i) memory.write32(code + 4 * i, routine[i]);
+    console.cpu().setNextStack(4096, "module_start of PRX module deep_start");
+    console.cpu().call(code, nullptr, 0);
+  };
+  run(4000);  // fits
+  EXPECT_DEATH(run(4200), "ran past the bottom of its stack: module_start of PRX module deep_start, a stack of "
+                          "4096 bytes, 4216 bytes deep");
+}
+
 TEST(Firmware, InitForKernelGoesAwayAfterBootOn5xxOnly) {
   for (const s32 devkit : {0x05000010, 0x06060110}) {
     model::ConsoleConfig config;
