@@ -1,6 +1,7 @@
 // Any 24 words as a state's origin record, against any running console: the
-// record is read only when it carries its marker, a difference is always
-// named, and the two lines stay inside their buffers, terminated.
+// record is read only when it carries its marker, the difference named is the
+// first one a plain field-by-field comparison finds, and the two lines stay
+// inside their buffers, terminated.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +24,21 @@ bool terminatedWithin(const char* text, u32 bytes) {
   return false;
 }
 
+// The first difference, from the fields themselves, in the order the player
+// is told of them.
+Difference plainDifference(const OriginFacts& recorded, const OriginFacts& running) {
+  if (recorded.systemVersion != running.systemVersion) return Difference::kSystemVersion;
+  if (recorded.model != running.model) return Difference::kModel;
+  if (std::strncmp(recorded.gameId, running.gameId, kGameIdBytes) != 0) return Difference::kGame;
+  for (u32 p = 0; p < kPartitionCount; ++p) {
+    if (recorded.partitions[p].start != running.partitions[p].start ||
+        recorded.partitions[p].size != running.partitions[p].size) {
+      return static_cast<Difference>(static_cast<u32>(Difference::kPartition2) + p);
+    }
+  }
+  return Difference::kNone;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(terminatedWithin(recorded.gameId, kGameIdBytes));
 
   const Difference difference = firstDifference(recorded, running);
+  require(difference == plainDifference(recorded, running));
   require((difference == Difference::kNone) == (firstDifference(running, recorded) == Difference::kNone));
   char made[kLineBytes];
   char here[kLineBytes];
