@@ -101,7 +101,7 @@ class Cpu::StackHold {
 // thread that is ended unwinds through here).
 class Cpu::ActiveCall {
  public:
-  ActiveCall(Cpu& cpu, ThreadCalls& calls, Registers& registers) : cpu_(cpu), calls_(calls) {
+  ActiveCall(Cpu&, ThreadCalls& calls, Registers& registers) : calls_(calls) {
     calls_.active.push_back(&registers);
   }
   ~ActiveCall() { calls_.active.pop_back(); }
@@ -109,7 +109,6 @@ class Cpu::ActiveCall {
   ActiveCall& operator=(const ActiveCall&) = delete;
 
  private:
-  Cpu& cpu_;
   ThreadCalls& calls_;
 };
 
