@@ -26,6 +26,13 @@ constexpr NativeRow kNativeRows[] = {
     {"SysMemForKernel", 0x237DBD4F, 0x5630F321, 0xE5E18A99, 0x4621A9CC, 0x7158CE7E},  // AllocPartitionMemory
     {"SysMemForKernel", 0x9D9A5BA1, 0x950BCB31, 0xFEB5C72B, 0x52B54B93, 0xF12A62F7},  // GetBlockHeadAddr
     {"SysMemForKernel", 0xB6D61D02, 0xAFBE8876, 0x093DE56A, 0x8FDAFC4C, 0xC1A26C6F},  // FreePartitionMemory
+    // The upper-memory queries and the WLAN power: only 6.60's natives are
+    // named by a public list; earlier versions keep the classic NID.
+    {"SysMemForKernel", 0x55A40B2C, 0x55A40B2C, 0x55A40B2C, 0x55A40B2C, 0xC4EEAF20},  // QueryMemoryPartitionInfo
+    {"SysMemForKernel", 0xE6581468, 0xE6581468, 0xE6581468, 0xE6581468, 0x13F4A0DE},  // PartitionMaxFreeMemSize
+    {"SysMemForKernel", 0x2A3E5280, 0x2A3E5280, 0x2A3E5280, 0x2A3E5280, 0xFAF29F34},  // QueryMemoryInfo
+    {"SysMemForKernel", 0x82CCA14F, 0x82CCA14F, 0x82CCA14F, 0x82CCA14F, 0xE860BE8F},  // QueryMemoryBlockInfo
+    {"sceSyscon_driver", 0x7016161C, 0x7016161C, 0x7016161C, 0x7016161C, 0x7216917F},  // GetWlanPowerStatus
     {"scePower_driver", 0xAC32C9CC, 0xED6605C6, 0xC9885394, 0x062CFDDC, 0x5C1333B7},  // RequestSuspend
     {"scePower_driver", 0x2B7C7CF4, 0x47CDDC1A, 0x47F4E1A8, 0x334539BA, 0x9B44CFD9},  // RequestStandby
     {"scePower_driver", 0x8EFB3FA2, 0xEAB997D5, 0xB3C30947, 0xC8749D1A, 0xC79F9157},  // GetBatteryLifeTime
