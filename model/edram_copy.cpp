@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "model/console.h"
+#include "model/driver_event_handler.h"
 #include "model/memory.h"
 #include "model/power.h"
 #include "model/suspend_events.h"
@@ -34,16 +35,7 @@ VideoMemoryCopies& videoMemoryCopies() { return copies; }
 
 void registerGraphicsSuspend(Console& console) {
   copies = {};
-  Memory& memory = console.memory();
-  const ConsoleAddress name = memory.reserve(16, 4, "graphics driver handler name");
-  memory.writeString(name, "ge_suspend");
-  const ConsoleAddress record = memory.reserve(sizeof(platform::SysEventHandler), 4, "graphics driver handler");
-  auto* handler = reinterpret_cast<platform::SysEventHandler*>(memory.bytes(record, sizeof(platform::SysEventHandler)));
-  handler->size = sizeof(platform::SysEventHandler);
-  handler->name = name;
-  handler->typeMask = suspend_event::kDriverTypeMask;
-  handler->handler = platform::codeAddressOf<&graphicsEventHandler>();
-  console.power().registerHandler(handler);
+  registerDriverEventHandler(console, "ge_suspend", platform::codeAddressOf<&graphicsEventHandler>());
 }
 
 void loseVideoMemory(Console& console) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "model/console.h"
+#include "model/driver_event_handler.h"
 #include "model/memory.h"
 #include "model/power.h"
 #include "model/suspend_events.h"
@@ -43,15 +44,7 @@ u32 mediaEngineEventHandler(u32 event, u32, u32, u32) {
 MediaEngine::MediaEngine(Console& console) : console_(console), memory_(kMemorySize, 0) {
   Memory& memory = console_.memory();
   startedWord_ = memory.reserve(4, 4, "media engine driver state");
-  const ConsoleAddress name = memory.reserve(16, 4, "media engine handler name");
-  memory.writeString(name, "me_suspend");
-  const ConsoleAddress record = memory.reserve(sizeof(platform::SysEventHandler), 4, "media engine handler");
-  auto* handler = reinterpret_cast<platform::SysEventHandler*>(memory.bytes(record, sizeof(platform::SysEventHandler)));
-  handler->size = sizeof(platform::SysEventHandler);
-  handler->name = name;
-  handler->typeMask = suspend_event::kDriverTypeMask;
-  handler->handler = platform::codeAddressOf<&mediaEngineEventHandler>();
-  console_.power().registerHandler(handler);
+  registerDriverEventHandler(console_, "me_suspend", platform::codeAddressOf<&mediaEngineEventHandler>());
 }
 
 MediaEngine::~MediaEngine() = default;
