@@ -3,7 +3,7 @@
 // game-identifier rule, which the menu compiles too.
 #include "engine/engine.h"
 #include "engine/engine_state.h"
-#include "engine/game_id_rule.h"
+#include "stick/game_id_rule.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/records.h"

@@ -14,12 +14,12 @@ int module_reboot_before(SceSize argumentSize, void* argument);
 int pspLsSaveState(int slot, int global);
 int pspLsLoadState(int slot, int global);
 int pspLsPeekButtons(platform::CtrlData* records, int count);
-// What became of the last save or load (engine/state_outcome.h): pending
+// What became of the last save or load (stick/state_outcome.h): pending
 // while it is under way, then done or the reason it failed.
 int pspLsGetLastResult();
 
 // The save and load requests behind pspLsSaveState and pspLsLoadState (and
-// the shortcut buttons): negative (engine/state_outcome.h, or the power
+// the shortcut buttons): negative (stick/state_outcome.h, or the power
 // service's refusal of the suspend) when refused at once.
 int requestSave(int slot, int global);
 int requestLoad(int slot, int global);
@@ -52,7 +52,7 @@ void UnassignFlash();
 int ButtonsToSlot(u32 buttons);
 
 // Into engineState().gameId, by how the game was started (the system's one
-// rule, engine/game_id_rule.h); the two builds of the engine differ only in
+// rule, stick/game_id_rule.h); the two builds of the engine differ only in
 // the disc reader they give it.
 void DeriveGameId();
 // The volume-descriptor build's disc reader.

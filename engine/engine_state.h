@@ -2,7 +2,7 @@
 // the console a restore brings it back with the rest of memory; the engine
 // relies on that (see ProcessSignals).
 #pragma once
-#include "engine/game_id_rule.h"
+#include "stick/game_id_rule.h"
 #include "engine/staging.h"
 #include "platform/init_values.h"
 #include "platform/module_state.h"
@@ -51,11 +51,11 @@ struct EngineState {
   u32 loadImageAccepted;
   // A requested suspend resumed without reaching the hooked function.
   u32 routineMissed;
-  // Why the last read refused its file (engine/state_outcome.h).
+  // Why the last read refused its file (stick/state_outcome.h).
   s32 loadRefusal;
   // The request under way (kRequestNone when none): who ends it, and how.
   u32 requestKind;
-  // What pspLsGetLastResult reports (engine/state_outcome.h).
+  // What pspLsGetLastResult reports (stick/state_outcome.h).
   s32 lastResult;
 
   ConsoleAddress powerHookSite;

@@ -1,5 +1,5 @@
 // The game identifier that names a game's own slots is taken again when the
-// game's "sceKernelLibrary" starts (the rule: engine/game_id_rule.h).
+// game's "sceKernelLibrary" starts (the rule: stick/game_id_rule.h).
 #include "engine/engine.h"
 #include "engine/engine_state.h"
 #include "platform/address.h"

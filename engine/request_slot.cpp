@@ -4,7 +4,7 @@
 #include "engine/engine.h"
 #include "engine/engine_state.h"
 #include "engine/request_slot.h"
-#include "engine/state_outcome.h"
+#include "stick/state_outcome.h"
 #include "platform/kernel.h"
 
 namespace ambervale {

@@ -9,7 +9,7 @@ namespace ambervale {
 // holds it.
 bool takeRequestSlot(u32 kind);
 
-// Ends the request under way with its outcome (engine/state_outcome.h) and
+// Ends the request under way with its outcome (stick/state_outcome.h) and
 // frees the slot for the next one. Nothing happens when none is under way.
 void finishRequest(s32 outcome);
 

@@ -6,7 +6,7 @@
 #include "engine/request_slot.h"
 #include "engine/staging.h"
 #include "engine/state_files.h"
-#include "engine/state_outcome.h"
+#include "stick/state_outcome.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/mips.h"

@@ -1,9 +1,9 @@
 #include "engine/staging.h"
 
 #include "engine/engine_state.h"
-#include "engine/origin_record.h"
-#include "engine/state_checksum.h"
-#include "engine/state_warnings.h"
+#include "stick/origin_record.h"
+#include "stick/state_checksum.h"
+#include "stick/state_warnings.h"
 #include "engine/upper_memory_survey.h"
 #include "platform/address.h"
 #include "platform/kernel.h"

@@ -4,7 +4,7 @@
 // through the kernel's printf and kept for the caller.
 #pragma once
 #include "engine/staging_plan.h"
-#include "engine/state_image.h"
+#include "stick/state_image.h"
 #include "platform/types.h"
 
 namespace ambervale {

@@ -1,7 +1,7 @@
 #include "engine/staging_plan.h"
 
-#include "engine/state_image.h"
-#include "engine/state_warnings.h"
+#include "stick/state_image.h"
+#include "stick/state_warnings.h"
 
 namespace ambervale {
 namespace {

@@ -3,8 +3,8 @@
 // left alone.
 #include "engine/engine_state.h"
 #include "engine/state_files.h"
-#include "engine/state_image_check.h"
-#include "engine/state_outcome.h"
+#include "stick/state_image_check.h"
+#include "stick/state_outcome.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/records.h"

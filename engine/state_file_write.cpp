@@ -1,13 +1,13 @@
 // Writing a state file so that a failed call or a power cut at any point never
 // costs the slot its state, and never pairs a state with another moment's
-// picture: the steps of engine/slot_recovery.h, each of which the recovery
+// picture: the steps of stick/slot_recovery.h, each of which the recovery
 // can finish or undo from the files alone.
 #include "engine/engine_state.h"
-#include "engine/slot_recovery.h"
+#include "stick/slot_recovery.h"
 #include "engine/state_files.h"
-#include "engine/state_checksum.h"
-#include "engine/state_image.h"
-#include "engine/state_outcome.h"
+#include "stick/state_checksum.h"
+#include "stick/state_image.h"
+#include "stick/state_outcome.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/records.h"

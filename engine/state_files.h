@@ -1,7 +1,7 @@
 // The state file of a request: its path, the checks a file must pass before it
 // may be loaded, and the write that never leaves a slot with a broken file.
 #pragma once
-#include "engine/state_image.h"
+#include "stick/state_image.h"
 #include "platform/types.h"
 
 namespace ambervale {
@@ -12,7 +12,7 @@ namespace ambervale {
 u32 imageLength(const StateImage& header);
 
 // Builds statePath for a slot (the slot's other files differ only in their
-// extension, engine/slot_files.h).
+// extension, stick/slot_files.h).
 // False, and nothing changed, when a path would not fit its buffer.
 bool buildStatePath(int slot, int global);
 
@@ -27,7 +27,7 @@ s32 checkStateFileBeforeLoad(const char* path);
 bool imageReadIsLoadable(s32 bytesRead);
 
 // Writes the image in the snapshot area to the state file, with the picture
-// the menu left beside it (engine/slot_recovery.h). kOutcomeDone, or
+// the menu left beside it (stick/slot_recovery.h). kOutcomeDone, or
 // kOutcomeWriteFailed when the slot kept its previous state and picture.
 s32 writeImageToStateFile();
 

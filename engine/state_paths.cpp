@@ -1,6 +1,6 @@
 // The paths of a request's state file.
 #include "engine/engine_state.h"
-#include "engine/slot_files.h"
+#include "stick/slot_files.h"
 #include "engine/state_files.h"
 #include "platform/sysclib.h"
 

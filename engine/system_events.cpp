@@ -2,7 +2,7 @@
 // after the resume tells the "InOutThread" what is to be done.
 #include "engine/engine.h"
 #include "engine/engine_state.h"
-#include "engine/state_image.h"
+#include "stick/state_image.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/records.h"

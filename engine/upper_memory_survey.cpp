@@ -1,9 +1,9 @@
 #include "engine/upper_memory_survey.h"
 
 #include "engine/engine_state.h"
-#include "engine/running_origin.h"
+#include "stick/running_origin.h"
 #include "engine/staging.h"
-#include "engine/state_image.h"
+#include "stick/state_image.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/records.h"

@@ -1,6 +1,6 @@
 // What the engine can see of the upper memory's users through the kernel.
 #pragma once
-#include "engine/origin_record.h"
+#include "stick/origin_record.h"
 #include "engine/staging_plan.h"
 
 namespace ambervale {

@@ -1,13 +1,13 @@
 // The journal of an exchange of two slots, "statestmp_0.txt" in the state
 // folder: written whole before the first rename and removed after the last,
 // it names the two slots and which of their files existed, so that an
-// exchange cut short is finished from the names present (engine/exchange_plan.h).
+// exchange cut short is finished from the names present (stick/exchange_plan.h).
 // One line: "<slot A> <slot B> <four 0/1 digits>\n", a slot named by its
 // state file's name without ".bin" ("ABCD12345_u"), the digits for A's state,
 // A's picture, B's state, B's picture. Compiled into both modules.
 #pragma once
-#include "engine/exchange_plan.h"
-#include "engine/slot_files.h"
+#include "stick/exchange_plan.h"
+#include "stick/slot_files.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
 #include "platform/types.h"

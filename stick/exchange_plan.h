@@ -1,7 +1,7 @@
 // How two slots exchange their files (state and picture each, either may be
 // missing) by renames alone, in an order a power cut can be recovered from:
 // each point of the exchange leaves its own set of names on the stick, so
-// the journal (engine/exchange_journal.h) and the names present say how far
+// the journal (stick/exchange_journal.h) and the names present say how far
 // it got. Compiled into both modules.
 //
 // The two files of a kind change places through a spare name

@@ -3,9 +3,9 @@
 // and both finish an exchange they find (the menu before it lists a set, the
 // engine when it starts).
 #pragma once
-#include "engine/exchange_journal.h"
-#include "engine/exchange_plan.h"
-#include "engine/slot_files.h"
+#include "stick/exchange_journal.h"
+#include "stick/exchange_plan.h"
+#include "stick/slot_files.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
 #include "platform/types.h"

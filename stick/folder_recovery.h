@@ -1,14 +1,14 @@
 // Finishing or undoing, in one state folder, every exchange and save that was
-// cut short (engine/exchange_run.h, engine/slot_recovery.h). A save leaves a
+// cut short (stick/exchange_run.h, stick/slot_recovery.h). A save leaves a
 // name with a passing extension (.new, .old, .bmn, .bmo), so one walk through
 // the folder finds every slot with something to do. Compiled into both
 // modules: the engine walks the whole folder when it starts, the menu only
 // the slots of the set it is about to list.
 #pragma once
-#include "engine/exchange_journal.h"
-#include "engine/exchange_run.h"
-#include "engine/slot_files.h"
-#include "engine/slot_recovery.h"
+#include "stick/exchange_journal.h"
+#include "stick/exchange_run.h"
+#include "stick/slot_files.h"
+#include "stick/slot_recovery.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
 #include "platform/sysclib.h"

@@ -2,7 +2,7 @@
 // which records it and compares loads with it, and by the menu, which says
 // what differs when the engine refuses a state made elsewhere.
 #pragma once
-#include "engine/origin_record.h"
+#include "stick/origin_record.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
 

@@ -4,7 +4,7 @@
 // state with the new picture. Compiled into both modules; the menu runs it
 // before it lists a set, the engine when it starts and around every save.
 //
-// A save passes through these files, in this order (engine/slot_files.h):
+// A save passes through these files, in this order (stick/slot_files.h):
 //   1 .new written whole     2 .bin -> .old (or an empty .old)   3 .bmp -> .bmo
 //   4 .new -> .bin  (the new state is in place)                  5 .bmn -> .bmp
 //   6 .bmo removed           7 .old removed
@@ -13,7 +13,7 @@
 // and the save is finished. Without .old only leftovers of steps before 2
 // can remain, and they go.
 #pragma once
-#include "engine/slot_files.h"
+#include "stick/slot_files.h"
 #include "platform/types.h"
 
 namespace ambervale::slotfiles {

@@ -5,7 +5,7 @@
 // table-less loop would take about five times as long; larger tables (slicing
 // by 4 or 8) would halve it but take 4 to 8 KiB of the 16 KiB data cache that
 // the image streams through.
-#include "engine/state_checksum.h"
+#include "stick/state_checksum.h"
 
 namespace ambervale {
 namespace {

@@ -1,6 +1,6 @@
-#include "engine/state_image_check.h"
+#include "stick/state_image_check.h"
 
-#include "engine/state_checksum.h"
+#include "stick/state_checksum.h"
 #include "engine/suspend/block_codec.h"
 
 namespace ambervale {

@@ -16,7 +16,7 @@
 // is refused at step 2 or 4, before any block is even decoded.
 // Freestanding: no console or library service.
 #pragma once
-#include "engine/state_image.h"
+#include "stick/state_image.h"
 #include "platform/types.h"
 
 namespace ambervale {

@@ -30,7 +30,7 @@ inline constexpr s32 kOutcomeWriteFailed = -5;
 // hooked function; nothing was saved or loaded.
 inline constexpr s32 kOutcomeSuspendRefused = -6;
 // -7 to -13: the upper memory the image is staged in is not free for it, or
-// the state was made elsewhere; each has a warning (engine/state_warnings.h).
+// the state was made elsewhere; each has a warning (stick/state_warnings.h).
 // The ISO driver's cache leaves too little room.
 inline constexpr s32 kOutcomeIsoCache = -7;
 // Plug-ins' blocks leave too little room.

@@ -1,11 +1,11 @@
 // Why a save or a load was refused because of who else uses the upper memory
-// or where the state was made (engine/state_outcome.h, -7 to -13), and what
+// or where the state was made (stick/state_outcome.h, -7 to -13), and what
 // the player can change: two short lines per refusal, printed by the engine
 // through the kernel's printf and shown by the menu under its
 // "STATE NOT SAVED!" or "STATE NOT LOADED!".
 // Compiled by both modules and the host tool; freestanding.
 #pragma once
-#include "engine/state_outcome.h"
+#include "stick/state_outcome.h"
 #include "platform/types.h"
 
 namespace ambervale {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "model/console.h"
-#include "model/cpu.h"
-#include "model/memory.h"
+#include "model/cpu/cpu.h"
+#include "model/memory/memory.h"
 #include "platform/address.h"
 #include "tests/model/cpu/mips_assembler.h"
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/cpu.h"
+#include "model/cpu/cpu.h"
 #include "platform/types.h"
 
 namespace menu_bench {

@@ -6,12 +6,12 @@
 #include <stdexcept>
 
 #include "model/config.h"
-#include "model/controller.h"
-#include "model/cpu.h"
-#include "model/display.h"
-#include "model/io.h"
-#include "model/modules.h"
-#include "model/prx_loader.h"
+#include "model/devices/controller.h"
+#include "model/cpu/cpu.h"
+#include "model/devices/display.h"
+#include "model/io/io.h"
+#include "model/kernel/modules.h"
+#include "model/kernel/prx_loader.h"
 #include "platform/records.h"
 
 namespace menu_bench {

@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "model/console.h"
-#include "model/display.h"
-#include "model/scheduler.h"
+#include "model/devices/display.h"
+#include "model/kernel/scheduler.h"
 #include "platform/kernel.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/cpu.h"
+#include "model/cpu/cpu.h"
 
 namespace console_cost {
 

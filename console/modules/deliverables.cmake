@@ -7,11 +7,11 @@ get_filename_component(AMBERVALE_ROOT ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
 
 # The engine: everything in engine/ but the host stand-ins (engine/host) and
 # the one file the two builds compile differently; engine/console holds the
-# hand-written hook entries; the block codec checks a state file before a
-# load. The suspend-time routines come in as generated source
+# hand-written hook entries; stick/ and the block codec check a state file
+# before a load. The suspend-time routines come in as generated source
 # (engine/suspend/suspend_images.cmake).
 file(GLOB AMBERVALE_ENGINE_SOURCES CONFIGURE_DEPENDS
-     ${AMBERVALE_ROOT}/engine/*.cpp ${AMBERVALE_ROOT}/engine/console/*.cpp
+     ${AMBERVALE_ROOT}/engine/*.cpp ${AMBERVALE_ROOT}/stick/*.cpp ${AMBERVALE_ROOT}/engine/console/*.cpp
      ${AMBERVALE_ROOT}/engine/console/*.S ${AMBERVALE_ROOT}/engine/suspend/block_codec*.cpp)
 set(AMBERVALE_ENGINE_GAME_ID_SOURCE ${AMBERVALE_ROOT}/engine/derive_game_id.cpp)
 list(REMOVE_ITEM AMBERVALE_ENGINE_SOURCES ${AMBERVALE_ENGINE_GAME_ID_SOURCE})
@@ -29,12 +29,12 @@ set(AMBERVALE_ENGINE_MODULE
 
 # The menu: its four parts, without the model's stand-in (menu/core/host), and
 # the console's answers in place of the firmware's user-mode bridge; the
-# listing applies the engine's header checks to every state file.
+# listing applies stick/'s header checks to every state file.
 file(GLOB AMBERVALE_MENU_SOURCES CONFIGURE_DEPENDS
      ${AMBERVALE_ROOT}/menu/core/*.cpp ${AMBERVALE_ROOT}/menu/ui/*.cpp
      ${AMBERVALE_ROOT}/menu/config/*.cpp ${AMBERVALE_ROOT}/menu/shots/*.cpp
      ${AMBERVALE_ROOT}/platform/console/*.cpp
-     ${AMBERVALE_ROOT}/engine/state_checksum.cpp ${AMBERVALE_ROOT}/engine/state_image_check.cpp
+     ${AMBERVALE_ROOT}/stick/state_checksum.cpp ${AMBERVALE_ROOT}/stick/state_image_check.cpp
      ${AMBERVALE_ROOT}/engine/suspend/block_codec_expand.cpp)
 set(AMBERVALE_MENU_MODULE
   MODULE_NAME PspVelmoraGlintMod VERSION 1.0 ATTRIBUTE 0x1007

@@ -1,7 +1,7 @@
 // The engine as the console model loads it: a stand-in for the PRX file, with
 // the module record, the export table and the entries of the real module.
 #pragma once
-#include "model/modules.h"
+#include "model/kernel/modules.h"
 
 namespace ambervale::host {
 

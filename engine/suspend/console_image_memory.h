@@ -3,7 +3,7 @@
 // images use nothing else; on the host the same addresses resolve through the
 // console model.
 #pragma once
-#include "engine/state_image.h"
+#include "stick/state_image.h"
 #include "engine/suspend/image_memory.h"
 #include "engine/suspend/routine_window.h"
 #include "platform/address.h"

@@ -1,6 +1,6 @@
 // The menu's state for start-up values, hooks, requests and command threads.
 #pragma once
-#include "engine/game_id_rule.h"
+#include "stick/game_id_rule.h"
 #include "menu/ui/draw_target.h"
 #include "platform/init_values.h"
 #include "platform/records.h"

@@ -1,7 +1,7 @@
 // The game identifier as the menu names the game's own slots with it: the
-// system's one rule (engine/game_id_rule.h) with the disc reader of the
+// system's one rule (stick/game_id_rule.h) with the disc reader of the
 // default engine build, so that the menu lists exactly the engine's files.
-#include "engine/game_id_rule.h"
+#include "stick/game_id_rule.h"
 #include "menu/core/menu_start.h"
 #include "menu/core/menu_state.h"
 

@@ -1,8 +1,8 @@
 #include "menu/core/refusal_lines.h"
 
-#include "engine/running_origin.h"
-#include "engine/state_image.h"
-#include "engine/state_warnings.h"
+#include "stick/running_origin.h"
+#include "stick/state_image.h"
+#include "stick/state_warnings.h"
 #include "menu/core/menu_state.h"
 #include "menu/ui/slot_files.h"
 #include "platform/kernel.h"

@@ -2,7 +2,7 @@
 // LOADED!" when the engine refused a request because of the upper memory's
 // other users or because the state was made elsewhere. Internal to menu/core.
 #pragma once
-#include "engine/origin_record.h"
+#include "stick/origin_record.h"
 #include "platform/types.h"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 #include "menu/core/state_calls.h"
 
-#include "engine/slot_files.h"
-#include "engine/state_outcome.h"
+#include "stick/slot_files.h"
+#include "stick/state_outcome.h"
 #include "menu/core/command_threads.h"
 #include "menu/core/game_freeze.h"
 #include "menu/core/menu_state.h"
@@ -41,7 +41,7 @@ u32 slotArgument(s8 slotLetter, s32 global) {
 
 // The engine answers how a request ended; it then also takes the picture
 // of a save as .bmn and gives it the slot's name only with the state
-// (engine/slot_recovery.h). A module that cannot answer gets the picture
+// (stick/slot_recovery.h). A module that cannot answer gets the picture
 // under the slot's name at once.
 bool engineReportsOutcomes() { return menuState().core.binding.lastResult != 0; }
 

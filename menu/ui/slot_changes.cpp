@@ -1,8 +1,8 @@
 // Exchanging and deleting slots: the state file, its screenshot and its
 // cached thumbnail always go together, whatever call fails and wherever the
-// power is cut (engine/exchange_run.h).
-#include "engine/exchange_run.h"
-#include "engine/slot_files.h"
+// power is cut (stick/exchange_run.h).
+#include "stick/exchange_run.h"
+#include "stick/slot_files.h"
 #include "menu/core/menu_state.h"
 #include "menu/ui/drawing.h"
 #include "menu/ui/slot_files.h"

@@ -5,7 +5,7 @@
 // Names: StateDir + "/" + set + "_" + letter + ".bin", the set being the
 // GameId (local) or "globalstate" (global); the engine's StatePath names
 // exactly these files. A save and an exchange pass through other names
-// (engine/slot_files.h, engine/exchange_journal.h), which the menu never
+// (stick/slot_files.h, stick/exchange_journal.h), which the menu never
 // takes for slots; whatever they leave when cut short is finished or undone
 // before a set is listed.
 #pragma once

@@ -1,6 +1,6 @@
 // The listing of a set's nine slots: what the slot screen shows of each.
-#include "engine/state_image.h"
-#include "engine/state_image_check.h"
+#include "stick/state_image.h"
+#include "stick/state_image_check.h"
 #include "menu/core/menu_state.h"
 #include "menu/ui/slot_files.h"
 #include "menu/ui/slot_paths.h"

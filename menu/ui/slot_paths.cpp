@@ -1,6 +1,6 @@
 #include "menu/ui/slot_paths.h"
 
-#include "engine/game_id_rule.h"
+#include "stick/game_id_rule.h"
 #include "menu/core/menu_state.h"
 #include "menu/ui/slot_files.h"
 #include "menu/ui/slot_state.h"

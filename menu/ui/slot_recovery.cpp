@@ -1,9 +1,9 @@
 // Before a set is listed, every save and exchange of its slots that was cut
-// short is finished or undone (engine/folder_recovery.h), so that the
+// short is finished or undone (stick/folder_recovery.h), so that the
 // listing shows each slot's whole state with its own picture.
-#include "engine/folder_recovery.h"
-#include "engine/slot_files.h"
-#include "engine/state_outcome.h"
+#include "stick/folder_recovery.h"
+#include "stick/slot_files.h"
+#include "stick/state_outcome.h"
 #include "menu/core/menu_state.h"
 #include "menu/ui/slot_files.h"
 #include "menu/ui/slot_paths.h"

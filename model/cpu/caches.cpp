@@ -2,12 +2,12 @@
 // matters is on the emulated CPU: code it translated before a patch must not
 // run after it. The calls are also counted, so tests can check that every
 // patch was followed by the flush.
-#include "model/caches.h"
+#include "model/cpu/caches.h"
 
 #include "model/console.h"
 #include "platform/kernel.h"
 
-#include "model/cpu.h"
+#include "model/cpu/cpu.h"
 
 namespace model {
 

@@ -1,15 +1,15 @@
-#include "model/cpu.h"
+#include "model/cpu/cpu.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "model/console.h"
-#include "model/cpu_emulator.h"
-#include "model/cpu_host_code.h"
+#include "model/cpu/cpu_emulator.h"
+#include "model/cpu/cpu_host_code.h"
 #include "model/fail.h"
 #include "model/firmware/not_linked.h"
-#include "model/memory.h"
-#include "model/memory_layout.h"
+#include "model/memory/memory.h"
+#include "model/memory/memory_layout.h"
 #include "platform/address.h"
 #include "platform/mips.h"
 

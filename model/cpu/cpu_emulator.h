@@ -21,7 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "model/cpu.h"
+#include "model/cpu/cpu.h"
 
 namespace model {
 

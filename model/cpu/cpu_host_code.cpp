@@ -1,4 +1,4 @@
-#include "model/cpu_host_code.h"
+#include "model/cpu/cpu_host_code.h"
 
 #include <string>
 #include <vector>

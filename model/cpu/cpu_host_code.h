@@ -5,7 +5,7 @@
 #pragma once
 #include <array>
 
-#include "model/memory_layout.h"
+#include "model/memory/memory_layout.h"
 #include "platform/address.h"
 #include "platform/host_cpu.h"
 #include "platform/types.h"

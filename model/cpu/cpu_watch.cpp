@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "model/cpu_emulator.h"
-#include "model/cpu_instructions.h"
+#include "model/cpu/cpu_emulator.h"
+#include "model/cpu/cpu_instructions.h"
 #include "model/fail.h"
 #include "platform/memory_map.h"
 

@@ -1,11 +1,11 @@
 // The scripted controller and sceCtrl_driver.
-#include "model/controller.h"
+#include "model/devices/controller.h"
 
 #include <limits>
 
 #include "model/console.h"
-#include "model/scheduler.h"
-#include "model/scheduler_errors.h"
+#include "model/kernel/scheduler.h"
+#include "model/kernel/scheduler_errors.h"
 #include "platform/kernel.h"
 
 namespace model {

@@ -1,10 +1,10 @@
 // The display and sceDisplay_driver.
-#include "model/display.h"
+#include "model/devices/display.h"
 
 #include "model/console.h"
-#include "model/memory.h"
-#include "model/scheduler.h"
-#include "model/scheduler_errors.h"
+#include "model/memory/memory.h"
+#include "model/kernel/scheduler.h"
+#include "model/kernel/scheduler_errors.h"
 #include "platform/kernel.h"
 
 namespace model {

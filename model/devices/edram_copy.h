@@ -11,7 +11,7 @@
 // The volatile memory is the power service's across the suspend (it holds the
 // lock): whatever a game had there is gone after a suspend.
 #pragma once
-#include "model/memory_layout.h"
+#include "model/memory/memory_layout.h"
 #include "platform/memory_map.h"
 #include "platform/types.h"
 

@@ -1,12 +1,12 @@
-#include "model/media_engine.h"
+#include "model/devices/media_engine.h"
 
 #include <cstring>
 
 #include "model/console.h"
-#include "model/driver_event_handler.h"
-#include "model/memory.h"
-#include "model/power.h"
-#include "model/suspend_events.h"
+#include "model/kernel/driver_event_handler.h"
+#include "model/memory/memory.h"
+#include "model/kernel/power.h"
+#include "model/kernel/suspend_events.h"
 #include "platform/address.h"
 #include "platform/records.h"
 

@@ -17,7 +17,7 @@
 #pragma once
 #include <vector>
 
-#include "model/memory_layout.h"
+#include "model/memory/memory_layout.h"
 #include "platform/types.h"
 
 namespace model {

@@ -2,7 +2,7 @@
 
 #include "model/console.h"
 #include "model/firmware/system_versions.h"
-#include "model/modules.h"
+#include "model/kernel/modules.h"
 #include "platform/module_state.h"
 
 namespace model::firmware {

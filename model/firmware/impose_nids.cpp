@@ -1,6 +1,6 @@
 // The NIDs under which each version's impose driver imports its controller
-// read and its frame-buffer call (model/console_modules.h declares them).
-#include "model/console_modules.h"
+// read and its frame-buffer call (model/kernel/console_modules.h declares them).
+#include "model/kernel/console_modules.h"
 #include "model/firmware/native_nids.h"
 #include "model/firmware/system_versions.h"
 

@@ -1,17 +1,17 @@
-#include "model/toy_game.h"
+#include "model/game/toy_game.h"
 
 #include "model/firmware/boot_end.h"
 
 #include <cstring>
 
 #include "model/console.h"
-#include "model/display.h"
+#include "model/devices/display.h"
 #include "model/fail.h"
-#include "model/memory.h"
-#include "model/modules.h"
-#include "model/scheduler.h"
-#include "model/toy_game_scene.h"
-#include "model/toy_game_texture.h"
+#include "model/memory/memory.h"
+#include "model/kernel/modules.h"
+#include "model/kernel/scheduler.h"
+#include "model/game/toy_game_scene.h"
+#include "model/game/toy_game_texture.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/records.h"

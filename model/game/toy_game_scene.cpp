@@ -1,4 +1,4 @@
-#include "model/toy_game_scene.h"
+#include "model/game/toy_game_scene.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
-#include "model/toy_game_texture.h"
+#include "model/game/toy_game_texture.h"
 
 #include <cstring>
 #include <vector>
 
-#include "model/display.h"
-#include "model/memory.h"
+#include "model/devices/display.h"
+#include "model/memory/memory.h"
 #include "platform/memory_map.h"
 
 namespace model {

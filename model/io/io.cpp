@@ -1,6 +1,6 @@
 // The I/O manager's own bookkeeping: the memory-stick folder, descriptors,
 // the call record and injected faults.
-#include "model/io.h"
+#include "model/io/io.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -13,9 +13,9 @@
 
 #include "model/console.h"
 #include "model/fail.h"
-#include "model/io_internal.h"
-#include "model/kernel_errors.h"
-#include "model/memory.h"
+#include "model/io/io_internal.h"
+#include "model/kernel/kernel_errors.h"
+#include "model/memory/memory.h"
 
 namespace model {
 namespace {

@@ -5,8 +5,8 @@
 // the leap day falls at the end.
 #include <ctime>
 
-#include "model/io.h"
-#include "model/io_internal.h"
+#include "model/io/io.h"
+#include "model/io/io_internal.h"
 
 namespace model {
 namespace {

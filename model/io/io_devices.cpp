@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "model/console.h"
-#include "model/io.h"
-#include "model/io_internal.h"
-#include "model/kernel_errors.h"
-#include "model/memory.h"
+#include "model/io/io.h"
+#include "model/io/io_internal.h"
+#include "model/kernel/kernel_errors.h"
+#include "model/memory/memory.h"
 
 namespace model {
 namespace {

@@ -10,9 +10,9 @@
 #include <system_error>
 
 #include "model/console.h"
-#include "model/io.h"
-#include "model/io_internal.h"
-#include "model/kernel_errors.h"
+#include "model/io/io.h"
+#include "model/io/io_internal.h"
+#include "model/kernel/kernel_errors.h"
 
 namespace model {
 namespace {

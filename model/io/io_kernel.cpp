@@ -1,7 +1,7 @@
 // IoFileMgrForKernel as the modules call it: each function hands its
 // arguments to the running console's I/O manager.
 #include "model/console.h"
-#include "model/io.h"
+#include "model/io/io.h"
 #include "platform/kernel.h"
 
 namespace {

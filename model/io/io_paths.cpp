@@ -8,9 +8,9 @@
 
 #include "model/console.h"
 #include "model/firmware/system_versions.h"
-#include "model/io.h"
-#include "model/io_internal.h"
-#include "model/kernel_errors.h"
+#include "model/io/io.h"
+#include "model/io/io_internal.h"
+#include "model/kernel/kernel_errors.h"
 
 namespace model {
 namespace {

@@ -1,13 +1,13 @@
-#include "model/console_modules.h"
+#include "model/kernel/console_modules.h"
 
 #include <vector>
 
 #include "model/console.h"
-#include "model/display.h"
-#include "model/memory.h"
-#include "model/modules.h"
-#include "model/power.h"
-#include "model/scheduler.h"
+#include "model/devices/display.h"
+#include "model/memory/memory.h"
+#include "model/kernel/modules.h"
+#include "model/kernel/power.h"
+#include "model/kernel/scheduler.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/mips.h"

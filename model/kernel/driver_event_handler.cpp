@@ -1,9 +1,9 @@
-#include "model/driver_event_handler.h"
+#include "model/kernel/driver_event_handler.h"
 
 #include "model/console.h"
-#include "model/memory.h"
-#include "model/power.h"
-#include "model/suspend_events.h"
+#include "model/memory/memory.h"
+#include "model/kernel/power.h"
+#include "model/kernel/suspend_events.h"
 #include "platform/records.h"
 
 namespace model {

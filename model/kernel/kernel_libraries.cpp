@@ -1,4 +1,4 @@
-#include "model/kernel_libraries.h"
+#include "model/kernel/kernel_libraries.h"
 
 #include <type_traits>
 #include <vector>

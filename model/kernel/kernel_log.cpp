@@ -10,14 +10,14 @@
 // the console address when the pointer lies in simulated memory, else of the
 // host value. Anything else after a '%' ('*', "ll", 'h', %f, a lone '%' at the
 // end) is printed as it stands and takes no argument.
-#include "model/kernel_log.h"
+#include "model/kernel/kernel_log.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <string>
 
 #include "model/console.h"
-#include "model/memory.h"
+#include "model/memory/memory.h"
 #include "platform/sysclib.h"
 
 namespace model {

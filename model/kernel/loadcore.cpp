@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/console.h"
-#include "model/modules.h"
+#include "model/kernel/modules.h"
 #include "platform/cfw.h"
 #include "platform/kernel.h"
 

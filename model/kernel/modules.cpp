@@ -1,13 +1,13 @@
-#include "model/modules.h"
+#include "model/kernel/modules.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "model/console.h"
-#include "model/cpu.h"
+#include "model/cpu/cpu.h"
 #include "model/fail.h"
-#include "model/kernel_libraries.h"
-#include "model/memory.h"
+#include "model/kernel/kernel_libraries.h"
+#include "model/memory/memory.h"
 #include "platform/address.h"
 #include "platform/host_cpu.h"
 #include "platform/mips.h"

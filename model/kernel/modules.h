@@ -45,7 +45,7 @@ struct ModuleDescription {
   // least textSize bytes (the rest zero).
   std::vector<u32> code;
   u32 textSize = 0;
-  // Text a loader has already placed (a PRX image, model/prx_loader.h): the
+  // Text a loader has already placed (a PRX image, model/kernel/prx_loader.h): the
   // record points at it, textSize bytes long, and `code` stays empty.
   ConsoleAddress placedText = 0;
   std::vector<LibraryExports> exports;

@@ -1,4 +1,4 @@
-#include "model/partitions.h"
+#include "model/kernel/partitions.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,9 +6,9 @@
 
 #include "model/console.h"
 #include "model/fail.h"
-#include "model/kernel_errors.h"
-#include "model/memory.h"
-#include "model/memory_layout.h"
+#include "model/kernel/kernel_errors.h"
+#include "model/memory/memory.h"
+#include "model/memory/memory_layout.h"
 #include "platform/records.h"
 
 namespace model {

@@ -1,13 +1,13 @@
 // The console's memory partitions and its volatile memory on the host.
 //
-// Partitions (model/memory_layout.h), as a slim console has them: 1 the
+// Partitions (model/memory/memory_layout.h), as a slim console has them: 1 the
 // kernel's, 2 the user's (the game's), 5 the volatile memory; on models other
 // than 0 also 9 (24 MiB at the bottom of the upper memory), 8 (4 MiB above it)
 // and 11 (the top 4 MiB). Partition 5 is never carved into blocks: it is lent
 // whole under the volatile-memory lock, so every allocation there fails.
 // Blocks are named, sized in steps of 256 bytes and placed at the lowest free
 // address (placement 0), the highest (1) or a given address (2). Block ids are
-// positive, errors negative (model/kernel_errors.h).
+// positive, errors negative (model/kernel/kernel_errors.h).
 //
 // Which ranges are in use is kept on the host: a restore of simulated memory
 // rolls back the blocks' bytes but not the allocations, so a block allocated
@@ -18,7 +18,7 @@
 // (0x08400000); the model hands out the host pointer of those same bytes,
 // which Memory::addressOf names by the kernel address 0x88400000. The menu
 // only writes through the pointer, so the two are alike for it. The power
-// service takes the lock itself for the length of a suspend (model/power.h):
+// service takes the lock itself for the length of a suspend (model/kernel/power.h):
 // the video memory's copy lives there while the console sleeps.
 #pragma once
 #include <map>

@@ -1,7 +1,7 @@
 // SysMemForKernel's partition calls and sceSuspendForKernel's volatile memory,
 // handed to the running console's partitions.
 #include "model/console.h"
-#include "model/partitions.h"
+#include "model/kernel/partitions.h"
 #include "platform/kernel.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "model/console.h"
 #include "model/fail.h"
-#include "model/modules.h"
-#include "model/scheduler.h"
+#include "model/kernel/modules.h"
+#include "model/kernel/scheduler.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 

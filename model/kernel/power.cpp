@@ -1,5 +1,5 @@
 // The power service's thread and its suspend cycle.
-#include "model/power.h"
+#include "model/kernel/power.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -7,13 +7,13 @@
 #include <cstring>
 
 #include "model/console.h"
-#include "model/edram_copy.h"
+#include "model/devices/edram_copy.h"
 #include "model/fail.h"
-#include "model/memory.h"
-#include "model/partitions.h"
-#include "model/scheduler.h"
-#include "model/scheduler_errors.h"
-#include "model/suspend_events.h"
+#include "model/memory/memory.h"
+#include "model/kernel/partitions.h"
+#include "model/kernel/scheduler.h"
+#include "model/kernel/scheduler_errors.h"
+#include "model/kernel/suspend_events.h"
 #include "platform/address.h"
 
 namespace model {

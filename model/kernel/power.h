@@ -5,7 +5,7 @@
 // high priority: the request returns at once and the suspend starts
 // kSuspendStartDelayUs later, that is as soon as the running threads have
 // settled. It runs as the console's power service runs it (the event codes are
-// in model/suspend_events.h; each dispatch reaches every registered handler
+// in model/kernel/suspend_events.h; each dispatch reaches every registered handler
 // whose type mask shares a bit with the code, in registration order):
 //   1. the query event 0x100 and the phase-2 events 0x200 to 0x202;
 //   2. the phase-1 loop: while anyone else holds the volatile-memory lock the
@@ -15,9 +15,9 @@
 //   3. the freeze: the power service takes the volatile-memory lock itself;
 //      from here to the end nothing else runs;
 //   4. the phase-0 events from 0x400F down to 0x4000: at 0x4005 the Media
-//      Engine leaves its memory at 0x8BC00000 (model/media_engine.h), at
+//      Engine leaves its memory at 0x8BC00000 (model/devices/media_engine.h), at
 //      0x4003 the graphics driver copies the video memory into the volatile
-//      memory (model/edram_copy.h);
+//      memory (model/devices/edram_copy.h);
 //   5. the hookable power function with its argument record (see
 //      setHookableFunction), when one is set;
 //   6. sleep: the clock jumps to the alarm when one is set ahead of it (the

@@ -2,8 +2,8 @@
 // them, carried out by the console's power service.
 #include "model/config.h"
 #include "model/console.h"
-#include "model/power.h"
-#include "model/scheduler_errors.h"
+#include "model/kernel/power.h"
+#include "model/kernel/scheduler_errors.h"
 #include "platform/kernel.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "model/prx_loader.h"
+#include "model/kernel/prx_loader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,13 +6,13 @@
 #include <map>
 
 #include "model/console.h"
-#include "model/cpu.h"
+#include "model/cpu/cpu.h"
 #include "model/fail.h"
 #include "model/firmware/native_nids.h"
-#include "model/kernel_libraries.h"
-#include "model/kernel_log.h"
-#include "model/memory.h"
-#include "model/partitions.h"
+#include "model/kernel/kernel_libraries.h"
+#include "model/kernel/kernel_log.h"
+#include "model/memory/memory.h"
+#include "model/kernel/partitions.h"
 #include "platform/address.h"
 #include "platform/host_cpu.h"
 #include "platform/kernel.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "model/modules.h"
+#include "model/kernel/modules.h"
 #include "platform/types.h"
 
 namespace model {

@@ -1,5 +1,5 @@
 // The run loop, the baton and the host threads behind the simulated ones.
-#include "model/scheduler.h"
+#include "model/kernel/scheduler.h"
 
 #include <algorithm>
 #include <exception>
@@ -7,9 +7,9 @@
 
 #include "model/console.h"
 #include "model/fail.h"
-#include "model/memory.h"
-#include "model/scheduler_errors.h"
-#include "model/scheduler_objects.h"
+#include "model/memory/memory.h"
+#include "model/kernel/scheduler_errors.h"
+#include "model/kernel/scheduler_objects.h"
 
 namespace model {
 namespace {

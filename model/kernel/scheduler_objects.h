@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "model/scheduler.h"
+#include "model/kernel/scheduler.h"
 #include "platform/types.h"
 
 namespace model {

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/scheduler.h"
-#include "model/scheduler_errors.h"
-#include "model/scheduler_objects.h"
+#include "model/kernel/scheduler.h"
+#include "model/kernel/scheduler_errors.h"
+#include "model/kernel/scheduler_objects.h"
 
 namespace model {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "model/fail.h"
-#include "model/scheduler.h"
-#include "model/scheduler_errors.h"
-#include "model/scheduler_objects.h"
+#include "model/kernel/scheduler.h"
+#include "model/kernel/scheduler_errors.h"
+#include "model/kernel/scheduler_objects.h"
 
 namespace model {
 

@@ -4,10 +4,10 @@
 
 #include "model/console.h"
 #include "model/fail.h"
-#include "model/memory.h"
-#include "model/scheduler.h"
-#include "model/scheduler_errors.h"
-#include "model/scheduler_objects.h"
+#include "model/memory/memory.h"
+#include "model/kernel/scheduler.h"
+#include "model/kernel/scheduler_errors.h"
+#include "model/kernel/scheduler_objects.h"
 
 namespace model {
 namespace {

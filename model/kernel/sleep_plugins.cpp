@@ -1,4 +1,4 @@
-#include "model/sleep_plugins.h"
+#include "model/kernel/sleep_plugins.h"
 
 #include "platform/address.h"
 #include "platform/kernel.h"

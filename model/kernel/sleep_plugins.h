@@ -6,7 +6,7 @@
 #pragma once
 #include <functional>
 
-#include "model/modules.h"
+#include "model/kernel/modules.h"
 #include "platform/types.h"
 
 namespace model {

@@ -6,9 +6,9 @@
 #include "model/console.h"
 #include "model/firmware/boot_end.h"
 #include "model/firmware/not_linked.h"
-#include "model/io.h"
-#include "model/kernel_errors.h"
-#include "model/memory.h"
+#include "model/io/io.h"
+#include "model/kernel/kernel_errors.h"
+#include "model/memory/memory.h"
 #include "platform/cfw.h"
 #include "platform/kernel.h"
 

@@ -1,7 +1,7 @@
 // ThreadManForKernel: the kernel's thread and semaphore calls, carried out by
 // the console's scheduler.
 #include "model/console.h"
-#include "model/scheduler.h"
+#include "model/kernel/scheduler.h"
 #include "platform/kernel.h"
 
 namespace {

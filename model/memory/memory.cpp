@@ -1,4 +1,4 @@
-#include "model/memory.h"
+#include "model/memory/memory.h"
 
 #include <sys/mman.h>
 
@@ -7,7 +7,7 @@
 
 #include "model/console.h"
 #include "model/fail.h"
-#include "model/memory_layout.h"
+#include "model/memory/memory_layout.h"
 
 namespace model {
 namespace {

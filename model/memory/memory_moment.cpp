@@ -1,13 +1,13 @@
-#include "model/memory_moment.h"
+#include "model/memory/memory_moment.h"
 
 #include <cstring>
 #include <string>
 
 #include "model/console.h"
-#include "model/cpu.h"
-#include "model/memory.h"
-#include "model/power.h"
-#include "model/scheduler.h"
+#include "model/cpu/cpu.h"
+#include "model/memory/memory.h"
+#include "model/kernel/power.h"
+#include "model/kernel/scheduler.h"
 #include "platform/memory_map.h"
 
 namespace model {

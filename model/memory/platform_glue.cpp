@@ -1,7 +1,7 @@
 // The host definitions of platform/ helpers that are the model's memory.
 #include "model/console.h"
-#include "model/memory.h"
-#include "model/modules.h"
+#include "model/memory/memory.h"
+#include "model/kernel/modules.h"
 #include "platform/address.h"
 #include "platform/hardware.h"
 #include "platform/module_state.h"

@@ -2,8 +2,8 @@
 
 #include "model/console.h"
 #include "model/fail.h"
-#include "model/memory.h"
-#include "model/partitions.h"
+#include "model/memory/memory.h"
+#include "model/kernel/partitions.h"
 #include "model/tenants/tenants.h"
 #include "platform/records.h"
 

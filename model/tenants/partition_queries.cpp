@@ -2,8 +2,8 @@
 // power, answered from the running console's partitions and tenants.
 #include "model/console.h"
 #include "model/fail.h"
-#include "model/kernel_errors.h"
-#include "model/partitions.h"
+#include "model/kernel/kernel_errors.h"
+#include "model/kernel/partitions.h"
 #include "model/tenants/tenants.h"
 #include "platform/kernel.h"
 

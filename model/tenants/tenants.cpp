@@ -4,8 +4,8 @@
 
 #include "model/console.h"
 #include "model/fail.h"
-#include "model/memory.h"
-#include "model/modules.h"
+#include "model/memory/memory.h"
+#include "model/kernel/modules.h"
 #include "platform/records.h"
 
 namespace model {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/partitions.h"
+#include "model/kernel/partitions.h"
 #include "model/tenants/iso_cache.h"
 #include "platform/types.h"
 

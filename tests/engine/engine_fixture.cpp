@@ -3,12 +3,12 @@
 #include <fstream>
 
 #include "engine/host/engine_module.h"
-#include "model/controller.h"
-#include "model/io.h"
-#include "model/memory.h"
-#include "model/modules.h"
-#include "model/power.h"
-#include "model/scheduler.h"
+#include "model/devices/controller.h"
+#include "model/io/io.h"
+#include "model/memory/memory.h"
+#include "model/kernel/modules.h"
+#include "model/kernel/power.h"
+#include "model/kernel/scheduler.h"
 #include "platform/kernel.h"
 
 namespace engine_test {

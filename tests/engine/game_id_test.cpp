@@ -4,7 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/engine_state.h"
-#include "engine/game_id_rule.h"
+#include "stick/game_id_rule.h"
 #include "engine_fixture.h"
 #include "platform/kernel.h"
 

@@ -5,7 +5,7 @@
 #include "engine/engine.h"
 #include "engine/engine_state.h"
 #include "engine_fixture.h"
-#include "model/io.h"
+#include "model/io/io.h"
 
 namespace engine_test {
 namespace {

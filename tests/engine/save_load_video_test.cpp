@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "model/console_modules.h"
-#include "model/media_engine.h"
-#include "model/memory.h"
-#include "model/partitions.h"
-#include "model/power.h"
-#include "model/toy_game.h"
-#include "model/toy_game_texture.h"
+#include "model/kernel/console_modules.h"
+#include "model/devices/media_engine.h"
+#include "model/memory/memory.h"
+#include "model/kernel/partitions.h"
+#include "model/kernel/power.h"
+#include "model/game/toy_game.h"
+#include "model/game/toy_game_texture.h"
 #include "platform/memory_map.h"
 #include "platform/records.h"
 

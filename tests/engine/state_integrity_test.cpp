@@ -7,11 +7,11 @@
 
 #include "engine/engine.h"
 #include "engine/engine_state.h"
-#include "engine/state_checksum.h"
-#include "engine/state_image_check.h"
+#include "stick/state_checksum.h"
+#include "stick/state_image_check.h"
 #include "engine_fixture.h"
-#include "model/memory.h"
-#include "model/power.h"
+#include "model/memory/memory.h"
+#include "model/kernel/power.h"
 #include "platform/records.h"
 
 namespace engine_test {

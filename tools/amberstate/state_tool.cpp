@@ -8,9 +8,9 @@
 #include <ostream>
 #include <sstream>
 
-#include "engine/origin_record.h"
-#include "engine/state_checksum.h"
-#include "engine/state_image_check.h"
+#include "stick/origin_record.h"
+#include "stick/state_checksum.h"
+#include "stick/state_image_check.h"
 #include "engine/suspend/block_codec.h"
 #include "tools/amberstate/output_files.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/state_image.h"
-#include "engine/state_image_check.h"
+#include "stick/state_image.h"
+#include "stick/state_image_check.h"
 
 namespace amberstate {
 

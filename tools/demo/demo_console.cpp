@@ -6,15 +6,15 @@
 
 #include "engine/host/engine_module.h"
 #include "menu/core/host/menu_module.h"
-#include "model/console_modules.h"
-#include "model/controller.h"
-#include "model/display.h"
+#include "model/kernel/console_modules.h"
+#include "model/devices/controller.h"
+#include "model/devices/display.h"
 #include "model/fail.h"
-#include "model/io.h"
-#include "model/memory.h"
-#include "model/modules.h"
-#include "model/prx_loader.h"
-#include "model/toy_game.h"
+#include "model/io/io.h"
+#include "model/memory/memory.h"
+#include "model/kernel/modules.h"
+#include "model/kernel/prx_loader.h"
+#include "model/game/toy_game.h"
 #include "tools/framebuffer_png/framebuffer_png.h"
 
 namespace demo {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "model/console.h"
-#include "model/memory_moment.h"
+#include "model/memory/memory_moment.h"
 
 namespace demo {
 

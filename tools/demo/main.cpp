@@ -15,8 +15,8 @@
 
 #include "demo_console.h"
 #include "model/console.h"
-#include "model/controller.h"
-#include "model/toy_game.h"
+#include "model/devices/controller.h"
+#include "model/game/toy_game.h"
 #include "platform/records.h"
 #include "screenshot_check.h"
 #include "tools/amberstate/state_tool.h"

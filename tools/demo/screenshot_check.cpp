@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "model/toy_game_scene.h"
+#include "model/game/toy_game_scene.h"
 
 namespace demo {
 namespace {

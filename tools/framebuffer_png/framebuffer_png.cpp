@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "model/console.h"
-#include "model/memory.h"
+#include "model/memory/memory.h"
 
 namespace framebuffer_png {
 namespace {

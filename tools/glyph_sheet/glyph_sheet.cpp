@@ -13,7 +13,7 @@
 #include "menu/ui/text.h"
 #include "menu/ui/text_boxes.h"
 #include "model/console.h"
-#include "model/memory.h"
+#include "model/memory/memory.h"
 #include "platform/address.h"
 #include "platform/memory_map.h"
 #include "tools/framebuffer_png/framebuffer_png.h"

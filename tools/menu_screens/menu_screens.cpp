@@ -21,7 +21,7 @@
 #include "menu/ui/slot_files.h"
 #include "model/config.h"
 #include "model/console.h"
-#include "model/io.h"
+#include "model/io/io.h"
 #include "platform/kernel.h"
 #include "platform/memory_map.h"
 #include "platform/records.h"

@@ -1,7 +1,7 @@
 // The menu as the console model loads it: a stand-in for the PRX file, with
 // the module record and the start entry of the real module.
 #pragma once
-#include "model/modules.h"
+#include "model/kernel/modules.h"
 
 namespace velmora::host {
 

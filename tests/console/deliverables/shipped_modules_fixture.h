@@ -13,12 +13,12 @@
 
 #include "model/config.h"
 #include "model/console.h"
-#include "model/console_modules.h"
-#include "model/io.h"
-#include "model/memory_moment.h"
-#include "model/modules.h"
-#include "model/prx_loader.h"
-#include "model/toy_game.h"
+#include "model/kernel/console_modules.h"
+#include "model/io/io.h"
+#include "model/memory/memory_moment.h"
+#include "model/kernel/modules.h"
+#include "model/kernel/prx_loader.h"
+#include "model/game/toy_game.h"
 #include "tests/console/deliverables/deliverables_fixture.h"
 
 namespace shipped {

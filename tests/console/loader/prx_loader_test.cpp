@@ -10,11 +10,11 @@
 
 #include "model/config.h"
 #include "model/console.h"
-#include "model/io.h"
-#include "model/kernel_log.h"
-#include "model/memory.h"
-#include "model/modules.h"
-#include "model/prx_loader.h"
+#include "model/io/io.h"
+#include "model/kernel/kernel_log.h"
+#include "model/memory/memory.h"
+#include "model/kernel/modules.h"
+#include "model/kernel/prx_loader.h"
 #include "platform/address.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/staging_plan.h"
-#include "engine/state_image.h"
-#include "engine/state_warnings.h"
+#include "stick/state_image.h"
+#include "stick/state_warnings.h"
 #include "engine/suspend/block_codec.h"
 
 namespace ambervale {

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "engine/engine_state.h"
-#include "engine/state_warnings.h"
-#include "model/kernel_log.h"
-#include "model/memory.h"
-#include "model/power.h"
+#include "stick/state_warnings.h"
+#include "model/kernel/kernel_log.h"
+#include "model/memory/memory.h"
+#include "model/kernel/power.h"
 #include "tenants_fixture.h"
 
 namespace engine_test {

@@ -4,12 +4,12 @@
 #include <fstream>
 
 #include "engine/engine_state.h"
-#include "engine/state_image.h"
-#include "engine/state_warnings.h"
+#include "stick/state_image.h"
+#include "stick/state_warnings.h"
 #include "engine/suspend/block_codec.h"
-#include "model/console_modules.h"
-#include "model/kernel_log.h"
-#include "model/memory.h"
+#include "model/kernel/console_modules.h"
+#include "model/kernel/kernel_log.h"
+#include "model/memory/memory.h"
 #include "model/tenants/tenants.h"
 
 namespace engine_test {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/origin_record.h"
+#include "stick/origin_record.h"
 #include "engine_fixture.h"
-#include "model/partitions.h"
+#include "model/kernel/partitions.h"
 #include "platform/records.h"
 
 namespace engine_test {

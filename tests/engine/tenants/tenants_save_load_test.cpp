@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_state.h"
-#include "engine/state_warnings.h"
-#include "model/kernel_log.h"
-#include "model/io.h"
-#include "model/memory.h"
-#include "model/power.h"
+#include "stick/state_warnings.h"
+#include "model/kernel/kernel_log.h"
+#include "model/io/io.h"
+#include "model/memory/memory.h"
+#include "model/kernel/power.h"
 #include "model/tenants/tenants.h"
-#include "model/toy_game.h"
+#include "model/game/toy_game.h"
 #include "tenants_fixture.h"
 
 namespace engine_test {

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/exchange_journal.h"
-#include "engine/exchange_plan.h"
-#include "engine/folder_recovery.h"
+#include "stick/exchange_journal.h"
+#include "stick/exchange_plan.h"
+#include "stick/folder_recovery.h"
 
 namespace {
 

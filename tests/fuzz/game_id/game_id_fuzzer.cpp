@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/game_id_rule.h"
+#include "stick/game_id_rule.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/origin_record.h"
+#include "stick/origin_record.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/state_checksum.h"
-#include "engine/state_image_check.h"
+#include "stick/state_checksum.h"
+#include "stick/state_image_check.h"
 #include "engine/suspend/block_codec.h"
 #include "tests/engine/suspend/fastlz_reference.h"
 #include "tools/amberstate/state_tool.h"

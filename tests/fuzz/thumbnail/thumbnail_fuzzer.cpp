@@ -18,8 +18,8 @@
 #include "menu/shots/bmp_format.h"
 #include "menu/shots/thumbnail.h"
 #include "model/console.h"
-#include "model/io.h"
-#include "model/partitions.h"
+#include "model/io/io.h"
+#include "model/kernel/partitions.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "model/console.h"
-#include "model/io.h"
+#include "model/io/io.h"
 
 namespace configtest {
 

@@ -5,11 +5,11 @@
 #include "engine/host/engine_module.h"
 #include "menu/config/menu_settings.h"
 #include "menu/core/host/menu_module.h"
-#include "model/controller.h"
-#include "model/io.h"
-#include "model/memory.h"
-#include "model/modules.h"
-#include "model/scheduler.h"
+#include "model/devices/controller.h"
+#include "model/io/io.h"
+#include "model/memory/memory.h"
+#include "model/kernel/modules.h"
+#include "model/kernel/scheduler.h"
 
 namespace core_test {
 

@@ -4,9 +4,9 @@
 
 #include "core_fixture.h"
 #include "menu/core/game_freeze.h"
-#include "model/io.h"
-#include "model/memory.h"
-#include "model/scheduler.h"
+#include "model/io/io.h"
+#include "model/memory/memory.h"
+#include "model/kernel/scheduler.h"
 #include "platform/kernel.h"
 
 namespace core_test {

@@ -17,7 +17,7 @@
 #include "menu/ui/slot_files.h"
 #include "model/config.h"
 #include "model/console.h"
-#include "model/io.h"
+#include "model/io/io.h"
 #include "platform/init_values.h"
 
 namespace core_test {

@@ -5,9 +5,9 @@
 #include "menu/core/menu_state.h"
 #include "menu/ui/menu_screens.h"
 #include "model/console.h"
-#include "model/display.h"
-#include "model/memory.h"
-#include "model/scheduler.h"
+#include "model/devices/display.h"
+#include "model/memory/memory.h"
+#include "model/kernel/scheduler.h"
 
 namespace velmora {
 

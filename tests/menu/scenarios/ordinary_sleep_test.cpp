@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "model/kernel_log.h"
-#include "model/memory.h"
-#include "model/partitions.h"
-#include "model/power.h"
+#include "model/kernel/kernel_log.h"
+#include "model/memory/memory.h"
+#include "model/kernel/partitions.h"
+#include "model/kernel/power.h"
 #include "model/tenants/tenants.h"
-#include "model/toy_game.h"
+#include "model/game/toy_game.h"
 #include "platform/memory_map.h"
 #include "scenario_fixture.h"
 

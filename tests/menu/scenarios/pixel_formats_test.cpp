@@ -6,8 +6,8 @@
 
 #include "menu/core/menu_state.h"
 #include "model/config.h"
-#include "model/display.h"
-#include "model/toy_game.h"
+#include "model/devices/display.h"
+#include "model/game/toy_game.h"
 #include "platform/records.h"
 #include "scenario_fixture.h"
 

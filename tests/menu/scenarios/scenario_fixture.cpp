@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "model/console_modules.h"
-#include "model/display.h"
-#include "model/memory.h"
-#include "model/power.h"
-#include "model/scheduler.h"
-#include "model/toy_game.h"
+#include "model/kernel/console_modules.h"
+#include "model/devices/display.h"
+#include "model/memory/memory.h"
+#include "model/kernel/power.h"
+#include "model/kernel/scheduler.h"
+#include "model/game/toy_game.h"
 
 namespace scenario_test {
 

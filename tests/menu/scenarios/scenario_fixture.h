@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core_fixture.h"
-#include "model/memory_moment.h"
+#include "model/memory/memory_moment.h"
 
 namespace scenario_test {
 

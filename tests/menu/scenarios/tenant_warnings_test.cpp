@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/state_outcome.h"
+#include "stick/state_outcome.h"
 #include "menu/core/menu_state.h"
-#include "model/controller.h"
-#include "model/power.h"
-#include "model/toy_game.h"
+#include "model/devices/controller.h"
+#include "model/kernel/power.h"
+#include "model/game/toy_game.h"
 #include "platform/records.h"
 #include "scenario_fixture.h"
 

@@ -5,8 +5,8 @@
 // waits on the menu.
 #include <string>
 
-#include "model/partitions.h"
-#include "model/power.h"
+#include "model/kernel/partitions.h"
+#include "model/kernel/power.h"
 #include "platform/records.h"
 #include "scenario_fixture.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "menu/shots/image_memory.h"
-#include "model/memory_layout.h"
-#include "model/partitions.h"
+#include "model/memory/memory_layout.h"
+#include "model/kernel/partitions.h"
 #include "platform/address.h"
 #include "tests/menu/shots/shots_fixture.h"
 

@@ -5,7 +5,7 @@
 #include "menu/shots/bmp_format.h"
 #include "menu/shots/image_memory.h"
 #include "menu/shots/screenshot.h"
-#include "model/io.h"
+#include "model/io/io.h"
 #include "tests/menu/shots/shots_fixture.h"
 
 namespace shots_test {

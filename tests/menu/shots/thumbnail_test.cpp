@@ -9,7 +9,7 @@
 #include "menu/shots/thumbnail.h"
 #include "menu/ui/drawing.h"
 #include "menu/ui/menu_color.h"
-#include "model/io.h"
+#include "model/io/io.h"
 #include "tests/menu/shots/shots_fixture.h"
 
 namespace shots_test {

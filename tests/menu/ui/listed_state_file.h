@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/state_image.h"
+#include "stick/state_image.h"
 
 namespace menu_test {
 

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
-#include "model/cpu_host_code.h"
-#include "model/memory_layout.h"
+#include "model/cpu/cpu_host_code.h"
+#include "model/memory/memory_layout.h"
 #include "platform/host_cpu.h"
 #include "tests/model/cpu/cpu_fixture.h"
 

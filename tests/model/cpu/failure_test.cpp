@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "model/memory_layout.h"
+#include "model/memory/memory_layout.h"
 #include "platform/host_cpu.h"
 #include "platform/memory_map.h"
 #include "tests/model/cpu/cpu_fixture.h"

@@ -1,11 +1,11 @@
 // The display's vertical blank and frame buffer, and the scripted controller.
 #include <gmock/gmock.h>
 
-#include "model/controller.h"
-#include "model/display.h"
-#include "model/scheduler_errors.h"
+#include "model/devices/controller.h"
+#include "model/devices/display.h"
+#include "model/kernel/scheduler_errors.h"
 #include "platform/address.h"
-#include "tests/model/power/power_fixture.h"
+#include "tests/model/kernel/power/power_fixture.h"
 
 namespace model::testing {
 namespace {

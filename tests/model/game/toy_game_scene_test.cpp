@@ -7,10 +7,10 @@
 
 #include "model/config.h"
 #include "model/console.h"
-#include "model/display.h"
-#include "model/memory.h"
-#include "model/toy_game.h"
-#include "model/toy_game_scene.h"
+#include "model/devices/display.h"
+#include "model/memory/memory.h"
+#include "model/game/toy_game.h"
+#include "model/game/toy_game_scene.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "model/console.h"
-#include "model/display.h"
-#include "model/memory.h"
-#include "model/toy_game.h"
-#include "model/toy_game_texture.h"
+#include "model/devices/display.h"
+#include "model/memory/memory.h"
+#include "model/game/toy_game.h"
+#include "model/game/toy_game_texture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "io_fixture.h"
-#include "model/kernel_errors.h"
-#include "model/memory.h"
+#include "model/kernel/kernel_errors.h"
+#include "model/memory/memory.h"
 
 namespace iotest {
 namespace {

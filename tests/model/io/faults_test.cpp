@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "io_fixture.h"
-#include "model/kernel_errors.h"
+#include "model/kernel/kernel_errors.h"
 
 namespace iotest {
 namespace {

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "io_fixture.h"
-#include "model/kernel_errors.h"
+#include "model/kernel/kernel_errors.h"
 
 namespace iotest {
 namespace {

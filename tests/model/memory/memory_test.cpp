@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "model/console.h"
-#include "model/memory.h"
-#include "model/memory_layout.h"
+#include "model/memory/memory.h"
+#include "model/memory/memory_layout.h"
 #include "platform/address.h"
 #include "platform/module_state.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "model/console.h"
-#include "model/memory.h"
-#include "model/modules.h"
-#include "model/partitions.h"
+#include "model/memory/memory.h"
+#include "model/kernel/modules.h"
+#include "model/kernel/partitions.h"
 #include "model/tenants/tenants.h"
 #include "platform/kernel.h"
 #include "platform/records.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/origin_record.h"
-#include "engine/state_warnings.h"
+#include "stick/origin_record.h"
+#include "stick/state_warnings.h"
 
 namespace ambervale::origin {
 namespace {

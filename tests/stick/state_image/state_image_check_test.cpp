@@ -2,7 +2,7 @@
 // saved words, the checksum record, a literal byte inside a block and a
 // foreign continuation, each on a file with its checksum and on one written
 // before checksums. Small blocks keep each image a few kilobytes.
-#include "engine/state_image_check.h"
+#include "stick/state_image_check.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/state_checksum.h"
+#include "stick/state_checksum.h"
 #include "engine/suspend/block_codec.h"
 
 namespace {

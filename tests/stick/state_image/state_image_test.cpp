@@ -1,4 +1,4 @@
-#include "engine/state_image.h"
+#include "stick/state_image.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <sstream>
 
-#include "engine/origin_record.h"
+#include "stick/origin_record.h"
 #include "tools/amberstate/state_tool.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "engine/suspend/suspend_images.h"
 #include "model/config.h"
 #include "model/console.h"
-#include "model/cpu.h"
-#include "model/memory.h"
-#include "model/memory_layout.h"
+#include "model/cpu/cpu.h"
+#include "model/memory/memory.h"
+#include "model/memory/memory_layout.h"
 #include "platform/address.h"
 #include "platform/host_cpu.h"
 

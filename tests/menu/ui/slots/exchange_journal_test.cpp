@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/exchange_journal.h"
+#include "stick/exchange_journal.h"
 
 namespace slots_test {
 namespace {

@@ -19,10 +19,10 @@
 #include <unistd.h>
 
 #include "engine/engine_state.h"
-#include "engine/folder_recovery.h"
+#include "stick/folder_recovery.h"
 #include "engine/state_files.h"
-#include "engine/state_image.h"
-#include "engine/state_outcome.h"
+#include "stick/state_image.h"
+#include "stick/state_outcome.h"
 #include "menu/core/menu_state.h"
 #include "menu/shots/bmp_format.h"
 #include "menu/shots/screenshot.h"
@@ -30,7 +30,7 @@
 #include "menu/ui/slot_state.h"
 #include "model/config.h"
 #include "model/console.h"
-#include "model/io.h"
+#include "model/io/io.h"
 #include "platform/address.h"
 #include "platform/memory_map.h"
 

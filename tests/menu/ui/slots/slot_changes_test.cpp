@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "engine/state_outcome.h"
+#include "stick/state_outcome.h"
 #include "menu/core/menu_state.h"
 #include "menu/shots/thumbnail.h"
 #include "menu/ui/drawing.h"
 #include "menu/ui/slot_files.h"
 #include "menu/ui/slot_state.h"
-#include "model/io.h"
-#include "model/partitions.h"
+#include "model/io/io.h"
+#include "model/kernel/partitions.h"
 #include "platform/address.h"
 #include "tests/menu/ui/slots/slots_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "menu/ui/slot_files.h"
 #include "menu/ui/slot_state.h"
-#include "model/io.h"
+#include "model/io/io.h"
 #include "tests/menu/ui/slots/slots_fixture.h"
 
 namespace slots_test {

@@ -11,7 +11,7 @@
 #include "menu/core/menu_state.h"
 #include "model/config.h"
 #include "model/console.h"
-#include "model/io.h"
+#include "model/io/io.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
 #include "tests/menu/ui/listed_state_file.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "model/console.h"
-#include "model/kernel_log.h"
-#include "model/memory.h"
+#include "model/kernel/kernel_log.h"
+#include "model/memory/memory.h"
 #include "platform/address.h"
 #include "platform/sysclib.h"
 

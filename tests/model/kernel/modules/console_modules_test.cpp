@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "model/console.h"
-#include "model/console_modules.h"
-#include "model/memory.h"
-#include "model/modules.h"
-#include "model/power.h"
+#include "model/kernel/console_modules.h"
+#include "model/memory/memory.h"
+#include "model/kernel/modules.h"
+#include "model/kernel/power.h"
 #include "platform/address.h"
 #include "platform/host_cpu.h"
 #include "platform/kernel.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "model/console.h"
-#include "model/memory.h"
-#include "model/modules.h"
+#include "model/memory/memory.h"
+#include "model/kernel/modules.h"
 #include "platform/address.h"
 #include "platform/mips.h"
 #include "platform/records.h"

@@ -3,10 +3,10 @@
 
 #include "model/config.h"
 #include "model/console.h"
-#include "model/kernel_errors.h"
-#include "model/memory.h"
-#include "model/memory_layout.h"
-#include "model/partitions.h"
+#include "model/kernel/kernel_errors.h"
+#include "model/memory/memory.h"
+#include "model/memory/memory_layout.h"
+#include "model/kernel/partitions.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
 

@@ -1,8 +1,8 @@
 // The real-time clock, the battery as configured, and standby.
 #include <gmock/gmock.h>
 
-#include "model/scheduler_errors.h"
-#include "tests/model/power/power_fixture.h"
+#include "model/kernel/scheduler_errors.h"
+#include "tests/model/kernel/power/power_fixture.h"
 
 namespace model::testing {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "model/console.h"
-#include "model/memory.h"
-#include "model/power.h"
-#include "model/scheduler.h"
+#include "model/memory/memory.h"
+#include "model/kernel/power.h"
+#include "model/kernel/scheduler.h"
 #include "platform/kernel.h"
 
 namespace model::testing {

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "model/edram_copy.h"
-#include "model/media_engine.h"
-#include "model/partitions.h"
-#include "model/scheduler_errors.h"
+#include "model/devices/edram_copy.h"
+#include "model/devices/media_engine.h"
+#include "model/kernel/partitions.h"
+#include "model/kernel/scheduler_errors.h"
 #include "platform/address.h"
 #include "platform/memory_map.h"
-#include "tests/model/power/power_fixture.h"
+#include "tests/model/kernel/power/power_fixture.h"
 
 namespace model::testing {
 namespace {

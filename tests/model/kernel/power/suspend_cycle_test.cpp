@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "model/scheduler_errors.h"
+#include "model/kernel/scheduler_errors.h"
 #include "platform/address.h"
-#include "tests/model/power/power_fixture.h"
+#include "tests/model/kernel/power/power_fixture.h"
 
 namespace model::testing {
 namespace {

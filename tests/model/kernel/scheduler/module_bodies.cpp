@@ -1,4 +1,4 @@
-#include "tests/model/scheduler/module_bodies.h"
+#include "tests/model/kernel/scheduler/module_bodies.h"
 
 #include "platform/kernel.h"
 

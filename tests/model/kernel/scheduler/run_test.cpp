@@ -2,8 +2,8 @@
 // report of a deadlock.
 #include <gmock/gmock.h>
 
-#include "model/scheduler_errors.h"
-#include "tests/model/scheduler/scheduler_fixture.h"
+#include "model/kernel/scheduler_errors.h"
+#include "tests/model/kernel/scheduler/scheduler_fixture.h"
 
 namespace model::testing {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "model/config.h"
 #include "model/console.h"
-#include "model/scheduler.h"
+#include "model/kernel/scheduler.h"
 #include "platform/kernel.h"
 
 namespace model::testing {

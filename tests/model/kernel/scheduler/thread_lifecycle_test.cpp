@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "model/memory.h"
-#include "model/scheduler_errors.h"
-#include "tests/model/scheduler/module_bodies.h"
-#include "tests/model/scheduler/scheduler_fixture.h"
+#include "model/memory/memory.h"
+#include "model/kernel/scheduler_errors.h"
+#include "tests/model/kernel/scheduler/module_bodies.h"
+#include "tests/model/kernel/scheduler/scheduler_fixture.h"
 
 namespace model::testing {
 namespace {
