@@ -1,3 +1,11 @@
+// The stick room: what lives on the memory stick and every rule about it,
+// shared by the engine, the menu, amberstate and the fuzz targets. The state
+// file's header, checksum and origin records and their checks; the slot files'
+// names and the save, exchange and delete steps with their recovery and
+// journal; the game-identifier rule; the request outcomes and the warning
+// texts the menu shows for them. Freestanding and header-light: it uses only
+// platform/ and the block codec and header words of engine/suspend/.
+//
 // The state image as a whole: which memory it captures, where it may lie, and
 // the one test of a header that every reader of a state file applies (the
 // engine before it loads, the host tool before it expands). The header's

@@ -1,3 +1,11 @@
+// The cpu room: the console's processor as the model runs it. Machine code of
+// the shipped files and the suspend routines runs on an emulated MIPS CPU
+// (unicorn) over the model's memory; host functions stand behind stubs at
+// fixed code addresses; a watch on coprocessor 0 and a memory observer count
+// what the code does, and the caches' services keep translated code honest
+// after a patch. Nothing here knows of threads or files: the kernel room
+// drives the CPU, the CPU only follows code.
+//
 // The console's processor on the host. A console code address is followed as
 // the console would follow it: a written `j` (with a nop in its delay slot)
 // leads on to its target, a host function's stub calls the host function, and

@@ -1,3 +1,8 @@
+// The devices room: the hardware beside the CPU that the modules see through
+// the kernel's drivers: the display and its vertical blank, the controller,
+// the Media Engine with its own memory, and the graphics driver's copy of the
+// video memory across a suspend.
+//
 // The display: its one mode, the frame buffer as last set, and the vertical
 // blank, which starts every kVblankPeriodUs of the virtual clock.
 #pragma once

@@ -1,3 +1,6 @@
+// The firmware room: the system versions, console models and custom
+// firmwares the model can boot, with the NIDs each exports and translates.
+//
 // The system versions and console models the model can play, as the kernel
 // reports them (sceKernelDevkitVersion, sceKernelGetModel), and the two
 // styles in which custom firmwares translate a plug-in's classic NIDs.

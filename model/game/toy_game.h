@@ -1,3 +1,6 @@
+// The game room: the toy game the scenarios play, its scene and its texture.
+// It uses only what a user-mode game may use of the kernel and the devices.
+//
 // The game that runs while states are taken: a small user-mode program whose
 // whole state lies in its user-partition blocks, as a game's does, so that a
 // restore of memory brings it back to the saved moment exactly. Each frame it advances its counter, stirs a megabyte of its

@@ -1,3 +1,7 @@
+// The io room: the I/O manager and every device it serves, the memory stick
+// on a host folder first among them; faults and short answers are injected
+// here, at the call, where a real card would give them.
+//
 // The console's I/O manager on the host: its devices, files, folders, device
 // assignments and drivers, with a record of every call and a way to make a
 // chosen call fail or come back short.

@@ -1,3 +1,12 @@
+// The kernel room: what the console's kernel keeps and does, with its records
+// in simulated memory as the console keeps them. The scheduler (threads,
+// semaphores, the virtual clock), the memory partitions and the volatile
+// memory, the module registry with the PRX loader and the kernel libraries
+// that emulated code links against, the kernel's log, the custom firmware's
+// plug-in loader, and the power service with its system events. It uses the
+// cpu, memory, io, devices and firmware rooms; only console.* and the game
+// reach into it from above.
+//
 // The console's kernel objects on one simulated CPU: threads, semaphores and the
 // virtual clock.
 //

@@ -1,3 +1,8 @@
+// The memory room: the console's memory map and the fixed places where the
+// model keeps its own records in it, the platform helpers that turn console
+// addresses into host pointers, and a kept moment of memory to compare a
+// restore with. Every other room stands on it.
+//
 // The console's memory map on the host: main memory (32 MiB at 0x88000000, user
 // view 0x08000000), upper memory (0x8a000000-0x8bffffff), video memory (2 MiB at
 // 0x04000000) and every segment alias of them reach the same bytes. The buffers

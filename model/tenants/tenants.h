@@ -1,3 +1,5 @@
+// The tenants room: the upper memory's other users as the console has them.
+//
 // The upper memory's other users while the game runs: the ISO driver's cache,
 // the extra-RAM layouts, plug-ins' blocks, the console's UMD cache module, the
 // game's network modules and the WLAN's power. Set up from the console's
