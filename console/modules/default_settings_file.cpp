@@ -18,7 +18,10 @@ constexpr SettingsFileBytes settingsFileBytes() {
   return file;
 }
 
-[[gnu::used, gnu::section(".velmora.settings_file")]] const SettingsFileBytes kSettingsFile =
+// Alignment 1 keeps the file's exact length: left alone, the compiler
+// word-aligns a char array this large and the assembler pads the section to
+// its alignment with NULs.
+[[gnu::used, gnu::section(".velmora.settings_file"), gnu::aligned(1)]] const SettingsFileBytes kSettingsFile =
     settingsFileBytes();
 
 }  // namespace

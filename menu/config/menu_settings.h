@@ -12,15 +12,16 @@ inline constexpr char kSettingsFileName[] = "velmora_glint_mod.ini";
 inline constexpr u32 kMenuSettingCount = 17;
 
 // Written when the settings file cannot be opened: CR LF line ends, an empty
-// line after StatePlugin, no line end after the last line. Its StatePlugin is
-// not quoted and so gives the default.
+// line after StatePlugin, no line end after the last line. StatePlugin is
+// quoted, as the reader takes text only between double quotes, so a player who
+// changes the name there gets the engine named.
 inline constexpr char DefaultSettingsText[] =
     "StartKey = L_TRI + R_TRI\r\n"
     "SwapButtons = True\r\n"
     "UsePSPDir = True\r\n"
     "UseShortcutCtrl = True\r\n"
     "UseDelayThread = True\r\n"
-    "StatePlugin = ambervale_umdid.prx\r\n"
+    "StatePlugin = \"ambervale_umdid.prx\"\r\n"
     "\r\n"
     "ForegroundColor = 0xffffff\r\n"
     "BackgroundColor = 0x000000\r\n"

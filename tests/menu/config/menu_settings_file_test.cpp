@@ -35,7 +35,7 @@ TEST_F(MenuSettingsFile, AMissingFileIsCreatedWithTheDefaultText) {
   const std::string expected =
       "StartKey = L_TRI + R_TRI\r\nSwapButtons = True\r\nUsePSPDir = True\r\n"
       "UseShortcutCtrl = True\r\nUseDelayThread = True\r\n"
-      "StatePlugin = ambervale_umdid.prx\r\n\r\nForegroundColor = 0xffffff\r\n"
+      "StatePlugin = \"ambervale_umdid.prx\"\r\n\r\nForegroundColor = 0xffffff\r\n"
       "BackgroundColor = 0x000000\r\nForegroundInfoColor = 0xC8C8C8\r\n"
       "LocalGlobalSaveColor = 0xff\r\nLocalGlobalLoadColor = 0xff";
   EXPECT_EQ(readHost(kIni), expected);
@@ -61,6 +61,7 @@ TEST_F(MenuSettingsFile, AMissingFileIsCreatedWithTheDefaultText) {
   velmora::settingsAddHex(table, "ForegroundInfoColor", &fromFile.foregroundInfoColor, 1);
   velmora::settingsAddHex(table, "LocalGlobalSaveColor", &fromFile.localGlobalSaveColor, 1);
   velmora::settingsAddHex(table, "LocalGlobalLoadColor", &fromFile.localGlobalLoadColor, 1);
+  velmora::settingsAddString(table, "StatePlugin", fromFile.statePlugin, "none");
   EXPECT_EQ(velmora::settingsRead(table, kSettingsPath), 0);
   EXPECT_EQ(fromFile.startKey, 0x300u);
   EXPECT_EQ(fromFile.swapButtons, 1);
@@ -72,11 +73,20 @@ TEST_F(MenuSettingsFile, AMissingFileIsCreatedWithTheDefaultText) {
   EXPECT_EQ(fromFile.foregroundInfoColor, 0xC8C8C8u);
   EXPECT_EQ(fromFile.localGlobalSaveColor, 0xFFu);
   EXPECT_EQ(fromFile.localGlobalLoadColor, 0xFFu);
+  EXPECT_STREQ(fromFile.statePlugin, "ambervale_umdid.prx");
 
   // The second load reads the file it wrote and leaves it alone.
   velmora::loadMenuSettings(kSettingsPath);
   expectDefaults(velmora::menuSettings());
   EXPECT_EQ(readHost(kIni), expected);
+
+  // A player who changes the engine's name in that line gets it.
+  std::string edited = expected;
+  const std::string name = "ambervale_umdid.prx";
+  edited.replace(edited.find(name), name.size(), "ambervale.prx");
+  writeHost(kIni, edited);
+  velmora::loadMenuSettings(kSettingsPath);
+  EXPECT_STREQ(velmora::menuSettings().statePlugin, "ambervale.prx");
 }
 
 TEST_F(MenuSettingsFile, AFileThatCannotBeCreatedLeavesTheDefaults) {
