@@ -32,12 +32,11 @@ pictures: host
 	@./build/host/tools/glyph_sheet/glyph-sheet $(DEMO_DIR)/glyphs >/dev/null && echo "glyph sheets: $(DEMO_DIR)/glyphs"
 	@if [ -x build/host/tools/menu_screens/menu-screens ]; then ./build/host/tools/menu_screens/menu-screens $(DEMO_DIR)/screens >/dev/null && echo "menu screens: $(DEMO_DIR)/screens"; fi
 
-# The console preset is built too: a broken cross build fails the run.
+# The console preset is built too: a broken cross build fails the run. Quiet
+# on success (a summary per build); a failing test prints its whole output.
 test: host sanitize console
-	@echo "== plain build =="
-	@cd build/host && ctest --output-on-failure -j$(JOBS)
-	@echo "== AddressSanitizer + UBSan build =="
-	@cd build/sanitize && ctest --output-on-failure -j$(JOBS)
+	@./scripts/run-tests.sh build/host "plain build" $(JOBS)
+	@./scripts/run-tests.sh build/sanitize "AddressSanitizer + UBSan build" $(JOBS)
 
 bench: host
 	@for b in $$(find build/host/bench -type f -name '*_bench' -perm -u+x | sort); do echo "== $$b"; "$$b" || exit 1; done
