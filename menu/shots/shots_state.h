@@ -24,7 +24,6 @@ struct ThumbnailLoad {
   u32 rowsSampled;
   u32 rowsBlurred;
   s32 blurLevel;
-  double sy;              // the double-precision rule's next row position
 };
 
 struct ShotsState {

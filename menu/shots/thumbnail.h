@@ -74,10 +74,11 @@ ConsoleAddress thumbnailLoadTarget();
 // cannot be named.
 s32 slotScreenshotPath(char* path, char slotLetter, s32 global);
 
-// Nearest-sample scaling of bottom-up 24-bit rows (3 x sourceWidth bytes
-// each, no padding) into 5551 pixels with the alpha bit set, in double
-// precision with steps added up one by one. 0; -1 and nothing written when
-// the source rows do not lie within `dataBytes`.
+// Nearest-pixel scaling of bottom-up 24-bit rows (3 x sourceWidth bytes
+// each, no padding) into 5551 pixels with the alpha bit set: pixel (x, y)
+// from source pixel (floor(x sourceWidth / destinationWidth),
+// floor(y sourceHeight / destinationHeight)) counted from the top. 0; -1 and
+// nothing written when the source rows do not lie within `dataBytes`.
 s32 scaleToThumbnail(const u8* data, u32 dataBytes, u32 sourceWidth, u32 sourceHeight, u16* destination,
                      u32 destinationWidth, u32 destinationHeight);
 

@@ -16,10 +16,13 @@ u32 sampledRowBytes(u32 stepX, u32 destinationWidth);
 // (pixels stepX apart from its first on), no floating point.
 void sampleWholeStepRow(const u8* sourceRow, u32 stepX, u16* destination, u32 destinationWidth);
 
-// Any steps: one destination row by the double-precision rule, sy being the
-// row's position as the steps added up give it; samples that would reach
-// outside the data's bytes come out black (opaque).
-void sampleSteppedRow(const u8* data, u32 dataBytes, u32 sourceWidth, u32 sourceHeight, double sy,
-                      double stepX, u16* destination, u32 destinationWidth);
+// Any sizes: the source row (counted from the image's top) that destination
+// row y samples, floor(y sourceHeight / destinationHeight).
+u32 sampledSourceRow(u32 y, u32 sourceHeight, u32 destinationHeight);
+
+// Any sizes: one destination row from its source row, pixel x taken from
+// column floor(x sourceWidth / destinationWidth); every sample lies in the
+// row's 3 x sourceWidth bytes.
+void sampleScaledRow(const u8* sourceRow, u32 sourceWidth, u16* destination, u32 destinationWidth);
 
 }  // namespace velmora

@@ -1,12 +1,10 @@
-// Sampling a screenshot down to a thumbnail. The arithmetic is fixed:
-// double precision, the steps added up one by one, each offset truncated
-// toward zero, so that every thumbnail comes out the same on the console and
-// in the model. When both steps are whole numbers (480 x 272 rows into the
-// 240 x 136 thumbnail: both are 2) every sum and product of that rule is an
-// exact integer, well inside a double's 53 bits since the rows fit in 4 GiB,
-// so integer arithmetic gives the same offsets without a floating-point
-// operation: thumbnail pixel (x, y) is source pixel (stepX x, stepY y) from
-// the top.
+// Sampling a screenshot down to a thumbnail: nearest pixel, thumbnail pixel
+// (x, y) taken from source pixel (floor(x W / w), floor(y H / h)) counted
+// from the top, whatever the sizes. The positions are kept as whole numbers
+// (a quotient and a remainder stepped along), so every sample starts on a
+// pixel of its own row, no floating point is needed and the console and the
+// model agree bit for bit. With whole steps (480 x 272 rows into the
+// 240 x 136 thumbnail: both are 2) this is pixel (2x, 2y).
 #include "menu/shots/thumbnail_sampling.h"
 
 #include "menu/shots/bmp_format.h"
@@ -42,19 +40,25 @@ void sampleWholeStepRow(const u8* sourceRow, u32 stepX, u16* destination, u32 de
   }
 }
 
-void sampleSteppedRow(const u8* data, u32 dataBytes, u32 sourceWidth, u32 sourceHeight, double sy,
-                      double stepX, u16* destination, u32 destinationWidth) {
-  // The file's last row is the image's top row.
-  const s64 top = static_cast<s64>(bmp::kBytesPerPixel) * sourceWidth * (sourceHeight - 1);
-  // A sample is three bytes from its offset on; one that would reach outside
-  // the data (only a source smaller than the thumbnail gets there) is black.
-  const s64 lastSample = static_cast<s64>(dataBytes) - static_cast<s64>(bmp::kBytesPerPixel);
-  const double t = static_cast<double>(sourceWidth) * sy;
-  double sx = 0.0;
+u32 sampledSourceRow(u32 y, u32 sourceHeight, u32 destinationHeight) {
+  return static_cast<u32>(static_cast<u64>(y) * sourceHeight / destinationHeight);
+}
+
+void sampleScaledRow(const u8* sourceRow, u32 sourceWidth, u16* destination, u32 destinationWidth) {
+  // column = floor(x sourceWidth / destinationWidth), stepped along as a
+  // quotient and a remainder; it stays below sourceWidth.
+  const u32 whole = sourceWidth / destinationWidth;
+  const u32 part = sourceWidth % destinationWidth;
+  u32 column = 0;
+  u32 remainder = 0;
   for (u32 x = 0; x < destinationWidth; ++x) {
-    const s64 at = top + static_cast<s64>(3.0 * (sx - t));
-    destination[x] = at >= 0 && at <= lastSample ? sampleAt(data + at) : colorTo5551(kOpaque);
-    sx += stepX;
+    destination[x] = sampleAt(sourceRow + static_cast<usize>(bmp::kBytesPerPixel) * column);
+    column += whole;
+    remainder += part;
+    if (remainder >= destinationWidth) {
+      remainder -= destinationWidth;
+      ++column;
+    }
   }
 }
 
@@ -64,24 +68,12 @@ s32 scaleToThumbnail(const u8* data, u32 dataBytes, u32 sourceWidth, u32 sourceH
   if (static_cast<u64>(sourceWidth) * sourceHeight * bmp::kBytesPerPixel > dataBytes) return -1;
   if (destinationHeight == 0 || destinationWidth == 0) return 0;
 
-  if (hasWholeSteps(sourceWidth, sourceHeight, destinationWidth, destinationHeight)) {
-    const u32 stepX = sourceWidth / destinationWidth;
-    const u32 stepY = sourceHeight / destinationHeight;
-    const usize rowBytes = static_cast<usize>(bmp::kBytesPerPixel) * sourceWidth;
-    for (u32 y = 0; y < destinationHeight; ++y) {
-      const u32 fileRow = sourceHeight - 1 - y * stepY;
-      sampleWholeStepRow(data + fileRow * rowBytes, stepX, destination + static_cast<usize>(y) * destinationWidth,
-                         destinationWidth);
-    }
-    return 0;
-  }
-  const double stepX = static_cast<double>(sourceWidth) / static_cast<double>(destinationWidth);
-  const double stepY = static_cast<double>(sourceHeight) / static_cast<double>(destinationHeight);
-  double sy = 0.0;
+  const usize rowBytes = static_cast<usize>(bmp::kBytesPerPixel) * sourceWidth;
   for (u32 y = 0; y < destinationHeight; ++y) {
-    sampleSteppedRow(data, dataBytes, sourceWidth, sourceHeight, sy, stepX,
-                     destination + static_cast<usize>(y) * destinationWidth, destinationWidth);
-    sy += stepY;
+    // The file's last row is the image's top row.
+    const u32 fileRow = sourceHeight - 1 - sampledSourceRow(y, sourceHeight, destinationHeight);
+    sampleScaledRow(data + fileRow * rowBytes, sourceWidth, destination + static_cast<usize>(y) * destinationWidth,
+                    destinationWidth);
   }
   return 0;
 }

@@ -65,10 +65,8 @@ bool sampleRows(ThumbnailLoad& load, u32 first, u32 end) {
   for (u32 y = first; y < end; ++y) {
     u16* out = pixels + static_cast<usize>(y) * load.width;
     if (load.stepX == 0) {
-      const double stepX = static_cast<double>(load.sourceWidth) / static_cast<double>(load.width);
-      sampleSteppedRow(buffer, load.dataBytes, load.sourceWidth, load.sourceHeight, load.sy, stepX, out,
-                       load.width);
-      load.sy += static_cast<double>(load.sourceHeight) / static_cast<double>(load.height);
+      const u32 fileRow = load.sourceHeight - 1 - sampledSourceRow(y, load.sourceHeight, load.height);
+      sampleScaledRow(buffer + static_cast<usize>(fileRow) * sourceRowBytes, load.sourceWidth, out, load.width);
       continue;
     }
     const u32 fileRow = load.sourceHeight - 1 - y * load.stepY;
@@ -136,7 +134,6 @@ s32 beginThumbnailLoad(const char* path, ImageBuffer& image, s32 blurLevel) {
   load.stepY = whole ? height / image.height : 0;
   load.rowBytes = rowWise ? rowBytes : 0;
   load.blurLevel = blurLevel;
-  load.sy = 0.0;
   return kThumbnailLoading;
 }
 

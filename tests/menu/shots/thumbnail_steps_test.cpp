@@ -1,5 +1,5 @@
-// The thumbnail's fast paths against the rules they stand for: sampling by
-// whole steps against the double-precision rule, the row-wise blurs against
+// The thumbnail's paths against the rules they stand for: sampling at every
+// size against a plain nearest-pixel reference, the row-wise blurs against
 // the whole-image ones, and the stepped load against the whole load, with
 // the bytes it reads, a read failing part-way and a cancelled load.
 #include <gtest/gtest.h>
@@ -21,27 +21,19 @@ namespace {
 
 using namespace velmora;
 
-// The rule as written: double precision, steps added up one by one, offsets
-// truncated toward zero, samples outside the data black.
-std::vector<u16> byTheRule(const std::vector<u8>& data, u32 sw, u32 sh, u32 dw, u32 dh) {
+// A plain nearest-pixel reference: pixel (x, y) is source pixel
+// (floor(x sw / dw), floor(y sh / dh)) counted from the top; the file's rows
+// go bottom up.
+std::vector<u16> nearestPixel(const std::vector<u8>& data, u32 sw, u32 sh, u32 dw, u32 dh) {
   std::vector<u16> out(static_cast<usize>(dw) * dh);
-  const double stepX = static_cast<double>(sw) / dw;
-  const double stepY = static_cast<double>(sh) / dh;
-  const s64 top = 3 * static_cast<s64>(sw) * (sh - 1);
-  double sy = 0.0;
   for (u32 y = 0; y < dh; ++y) {
-    const double t = static_cast<double>(sw) * sy;
-    double sx = 0.0;
+    const u64 row = sh - 1 - static_cast<u64>(y) * sh / dh;
     for (u32 x = 0; x < dw; ++x) {
-      const s64 at = top + static_cast<s64>(3.0 * (sx - t));
-      MenuColor c = 0xFF000000;
-      if (at >= 0 && at + 3 <= static_cast<s64>(data.size())) {
-        c += (static_cast<u32>(data[at]) << 16) + (static_cast<u32>(data[at + 1]) << 8) + data[at + 2];
-      }
+      const u64 column = static_cast<u64>(x) * sw / dw;
+      const u8* p = &data.at(3 * (row * sw + column));
+      const MenuColor c = 0xFF000000u + (static_cast<u32>(p[0]) << 16) + (static_cast<u32>(p[1]) << 8) + p[2];
       out[static_cast<usize>(y) * dw + x] = colorTo5551(c);
-      sx += stepX;
     }
-    sy += stepY;
   }
   return out;
 }
@@ -56,12 +48,15 @@ std::vector<u8> noise(usize bytes, u32 seed) {
 struct Size {
   u32 width, height;
 };
-// Whole steps (2 x 2 of the screen, 1, 6 x 2, 3 x 4) and steps that are not.
+// Whole steps (2 x 2 of the screen, 1, 6 x 2, 3 x 4), steps that are not,
+// pictures smaller than the thumbnail and pictures of one row or column.
 constexpr Size kSources[] = {{480, 272}, {240, 136}, {1440, 272}, {720, 544}, {480, 136}, {481, 273},
-                             {479, 271}, {720, 408}, {100, 50},   {7, 3},     {1, 1}};
+                             {479, 271}, {720, 408}, {100, 50},   {7, 3},     {1, 1},     {120, 68},
+                             {241, 137}, {239, 135}, {2, 2},      {1000, 3},  {3, 1000},  {960, 543},
+                             {1, 272},   {480, 1},   {333, 777},  {4095, 7}};
 
-TEST(ThumbnailSampling, EqualsTheDoublePrecisionRuleBitForBit) {
-  const Size destinations[] = {{240, 136}, {120, 68}, {7, 5}, {1, 1}};
+TEST(ThumbnailSampling, EqualsThePlainNearestPixelAtEverySize) {
+  const Size destinations[] = {{240, 136}, {120, 68}, {7, 5}, {1, 1}, {241, 137}};
   for (const Size source : kSources) {
     const std::vector<u8> data = noise(static_cast<usize>(source.width) * source.height * 3, source.width);
     for (const Size d : destinations) {
@@ -70,7 +65,7 @@ TEST(ThumbnailSampling, EqualsTheDoublePrecisionRuleBitForBit) {
       ASSERT_EQ(scaleToThumbnail(data.data(), static_cast<u32>(data.size()), source.width, source.height, out.data(),
                                  d.width, d.height),
                 0);
-      EXPECT_EQ(out, byTheRule(data, source.width, source.height, d.width, d.height));
+      EXPECT_EQ(out, nearestPixel(data, source.width, source.height, d.width, d.height));
     }
   }
 }
@@ -157,7 +152,7 @@ TEST_F(SteppedLoad, GivesTheRulesPictureAndReadsOnlyTheSampledRowsWhenThatIsLess
   // read whole. Steps that are not whole: read whole.
   const Case cases[] = {{{480, 272}, 54 + 136 * 1437}, {{240, 136}, 54 + 240 * 136 * 3},
                         {{1440, 272}, 54 + 136 * 4305}, {{481, 273}, 54 + 481 * 273 * 3},
-                        {{100, 50}, 54 + 100 * 50 * 3}};
+                        {{100, 50}, 54 + 100 * 50 * 3}, {{1, 1}, 54 + 3}, {{120, 68}, 54 + 120 * 68 * 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.source.width << "x" << c.source.height);
     const std::vector<u8> data = noise(static_cast<usize>(c.source.width) * c.source.height * 3, 7);
@@ -172,7 +167,7 @@ TEST_F(SteppedLoad, GivesTheRulesPictureAndReadsOnlyTheSampledRowsWhenThatIsLess
         ++steps;
       }
       ASSERT_EQ(result, kThumbnailLoaded);
-      std::vector<u16> expected = byTheRule(data, c.source.width, c.source.height, kThumbnailWidth, kThumbnailHeight);
+      std::vector<u16> expected = nearestPixel(data, c.source.width, c.source.height, kThumbnailWidth, kThumbnailHeight);
       blurWhole(expected, kThumbnailWidth, kThumbnailHeight, level);
       EXPECT_EQ(pixels(), expected) << "level " << level;
       EXPECT_EQ(bytesRead(), c.bytesRead);

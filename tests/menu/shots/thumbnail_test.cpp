@@ -247,20 +247,59 @@ TEST(ThumbnailBlur, StaysInsideImagesOfAnySize) {
   }
 }
 
-// The scaler's arithmetic for steps that are not whole: 3 x 3 into 2 x 2
-// steps by 1.5, so the offsets (truncated toward zero) land between pixels.
-TEST(ThumbnailScale, FollowsTheDoublePrecisionSteps) {
+// 3 x 3 into 2 x 2: columns and rows 0 and floor(3 / 2) = 1 from the top,
+// each sample a whole pixel of its own row.
+TEST(ThumbnailScale, TakesWholePixelsOfTheirOwnRows) {
   std::vector<u8> data(27);
   for (u32 i = 0; i < data.size(); ++i) data[i] = static_cast<u8>(i * 9);
   u16 out[4] = {};
   ASSERT_EQ(scaleToThumbnail(data.data(), 27, 3, 3, out, 2, 2), 0);
-  // top = 18; (0,0) at 18, (1,0) at 18 + int(4.5) = 22, (0,1) at 18 + int(-13.5) = 5,
-  // (1,1) at 18 + int(3 * (1.5 - 4.5)) = 9.
-  const u32 offsets[] = {18, 22, 5, 9};
+  // The top row is the file's last, at 18; the next at 9.
+  const u32 offsets[] = {18, 21, 9, 12};
   for (u32 i = 0; i < 4; ++i) {
     const u32 at = offsets[i];
     const MenuColor c = 0xFF000000u + (static_cast<u32>(data[at]) << 16) + (static_cast<u32>(data[at + 1]) << 8) + data[at + 2];
     EXPECT_EQ(out[i], colorTo5551(c)) << i;
+  }
+}
+
+// Pictures of any size keep their shape: vertical stripes stay vertical (no
+// shear, no row read into the next) and horizontal ones horizontal, with the
+// stripes in the order of the picture (no tiling).
+TEST(ThumbnailScale, PicturesOfAnySizeComeOutUnshearedAndUntiled) {
+  const std::pair<u32, u32> sizes[] = {{1, 1}, {481, 273}, {120, 68}, {479, 271}, {7, 3}, {1000, 30}, {241, 137}};
+  for (auto [width, height] : sizes) {
+    SCOPED_TRACE(testing::Message() << width << "x" << height);
+    std::vector<u8> columns(static_cast<usize>(width) * height * 3);
+    std::vector<u8> rows(columns.size());
+    for (u32 fileRow = 0; fileRow < height; ++fileRow) {
+      for (u32 x = 0; x < width; ++x) {
+        u8* c = &columns[3 * (static_cast<usize>(fileRow) * width + x)];
+        c[0] = static_cast<u8>(x * 255 / width);  // blue grows to the right
+        u8* r = &rows[3 * (static_cast<usize>(fileRow) * width + x)];
+        r[2] = static_cast<u8>((height - 1 - fileRow) * 255 / height);  // red grows downwards
+      }
+    }
+    std::vector<u16> fromColumns(kPixels), fromRows(kPixels);
+    ASSERT_EQ(scaleToThumbnail(columns.data(), static_cast<u32>(columns.size()), width, height, fromColumns.data(),
+                               kThumbnailWidth, kThumbnailHeight),
+              0);
+    ASSERT_EQ(scaleToThumbnail(rows.data(), static_cast<u32>(rows.size()), width, height, fromRows.data(),
+                               kThumbnailWidth, kThumbnailHeight),
+              0);
+    for (u32 y = 0; y < kThumbnailHeight; ++y) {
+      for (u32 x = 0; x < kThumbnailWidth; ++x) {
+        const u32 i = y * kThumbnailWidth + x;
+        ASSERT_EQ(fromColumns[i], fromColumns[x]) << x << "," << y;
+        ASSERT_EQ(fromRows[i], fromRows[y * kThumbnailWidth]) << x << "," << y;
+        if (x > 0) {
+          ASSERT_GE(fromColumns[i] & 0x7C00, fromColumns[i - 1] & 0x7C00) << x << "," << y;
+        }
+        if (y > 0) {
+          ASSERT_GE(fromRows[i] & 0x1F, fromRows[i - kThumbnailWidth] & 0x1F) << x << "," << y;
+        }
+      }
+    }
   }
 }
 
@@ -274,7 +313,7 @@ TEST(ThumbnailScale, NeverReadsOutsideTheData) {
                                kThumbnailWidth, kThumbnailHeight),
               0);
     EXPECT_TRUE(out.fencesHold());
-    EXPECT_TRUE(std::all_of(out.image(), out.image() + kPixels, [](u16 p) { return p == 0xFFFF || p == 0x8000; }));
+    EXPECT_TRUE(std::all_of(out.image(), out.image() + kPixels, [](u16 p) { return p == 0xFFFF; }));
   }
   std::vector<u8> data(100, 0);
   Fenced untouched(kUntouched);
