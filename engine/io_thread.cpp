@@ -23,29 +23,9 @@ constexpr u32 kWriteDelayMicroseconds = 600000;
 
 void readStateFile(EngineState& state) {
   state.loadImageAccepted = 0;
-  // Where the image may go, and whether it was made on this console: first,
-  // since a state of another system version also fails the file's own check
-  // of its saved words, and the player is best told why.
-  const s32 staged = prepareLoadStaging(state.statePath);
-  if (staged < 0) {
-    state.loadRefusal = staged;
-    return;
-  }
-  const s32 check = checkStateFileBeforeLoad(state.statePath);
-  if (check < 0) {
-    state.loadRefusal = check;
-    return;
-  }
-  s32 bytesRead = -1;
-  const SceUID fd = sceIoOpen(state.statePath, platform::kIoReadOnly, 0);
-  if (fd > 0) {
-    // Never more than the room claimed for it: past it others keep their memory.
-    const u32 room = state.staging.room < kStateFileReadLimit ? state.staging.room : kStateFileReadLimit;
-    bytesRead = sceIoRead(fd, platform::toPointer<void>(kSnapshotArea), room);
-    sceIoClose(fd);
-  }
-  state.loadImageAccepted = imageReadIsLoadable(bytesRead) ? 1 : 0;
-  state.loadRefusal = kOutcomeDamagedStateFile;
+  const s32 refusal = readStateFileForLoad(state.statePath);
+  state.loadRefusal = refusal < 0 ? refusal : kOutcomeDamagedStateFile;
+  state.loadImageAccepted = refusal == 0 ? 1 : 0;
 }
 
 s32 writeAfterSnapshot() {

@@ -80,20 +80,9 @@ s32 prepareStaging(StagingOperation operation, u32 fileLength) {
   return 0;
 }
 
-s32 prepareLoadStaging(const char* path) {
-  platform::IoStat stat{};
-  if (sceIoGetstat(path, &stat) < 0 || stat.size < static_cast<SceOff>(sizeof(StateImage))) return 0;
-  StateImage header{};
-  const SceUID fd = sceIoOpen(path, platform::kIoReadOnly, 0);
-  if (fd <= 0) return 0;
-  const s32 got = sceIoRead(fd, &header, sizeof header);
-  sceIoClose(fd);
-  // The file's own checks refuse what cannot be read; this judges only where
-  // a state of a sound shape may go and where it came from.
-  if (got != static_cast<s32>(sizeof header) || stat.size > static_cast<SceOff>(kStateFileReadLimit)) return 0;
-  const u32 length = static_cast<u32>(stat.size);
-  if (checkImageHeader(header, length) != ImageProblem::kNone) return 0;
-  const s32 staged = prepareStaging(StagingOperation::kLoad, length);
+s32 prepareLoadStaging(const StateImage& header, u32 fileLength) {
+  if (checkImageHeader(header, fileLength) != ImageProblem::kNone) return kOutcomeDamagedStateFile;
+  const s32 staged = prepareStaging(StagingOperation::kLoad, fileLength);
   if (staged < 0) return staged;
   const s32 origin = judgeOrigin(header);
   if (origin < 0) releaseStaging();

@@ -27,9 +27,10 @@ struct StagingState {
 // with its warning printed and nothing claimed.
 s32 prepareStaging(StagingOperation operation, u32 fileLength);
 
-// A load's judgement: the upper memory first, then where the state was made.
-// Reads the state file's header itself. 0 to go on, claim held.
-s32 prepareLoadStaging(const char* path);
+// A load's judgement of the header read from a state file `fileLength` bytes
+// long: its structure, the upper memory, then where the state was made. 0 to
+// go on, claim held; a refusal with nothing claimed.
+s32 prepareLoadStaging(const StateImage& header, u32 fileLength);
 
 // Gives the claim back (after the write, after a restore, on a refusal).
 // Looks the block up by its address and name: after a restore the kernel's

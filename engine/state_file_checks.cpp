@@ -10,14 +10,6 @@
 #include "platform/records.h"
 
 namespace ambervale {
-namespace {
-
-constexpr s32 kNoStateFile = kOutcomeNoStateFile;
-// Longer than one read can bring back: it cannot be this engine's.
-constexpr s32 kStateFileTooLong = kOutcomeDamagedStateFile;
-constexpr s32 kStateFileDamaged = kOutcomeDamagedStateFile;
-
-}  // namespace
 
 u32 imageLength(const StateImage& header) {
   if (header.block1Length > kMaxBlock1Length || header.block2Length > kMaxBlock2Length ||
@@ -26,24 +18,6 @@ u32 imageLength(const StateImage& header) {
   }
   const u32 length = header.block2Offset + header.block2Length;
   return checkImageHeader(header, length) == ImageProblem::kNone ? length : 0;
-}
-
-s32 checkStateFileBeforeLoad(const char* path) {
-  platform::IoStat stat;
-  if (sceIoGetstat(path, &stat) < 0) return kNoStateFile;
-  if (stat.size > static_cast<SceOff>(kStateFileReadLimit)) return kStateFileTooLong;
-  if (stat.size < static_cast<SceOff>(sizeof(StateImage))) return kStateFileDamaged;
-
-  StateImage header;
-  const SceUID fd = sceIoOpen(path, platform::kIoReadOnly, 0);
-  if (fd <= 0) return kNoStateFile;
-  const s32 got = sceIoRead(fd, &header, sizeof header);
-  sceIoClose(fd);
-  if (got != static_cast<s32>(sizeof header)) return kStateFileDamaged;
-  if (checkStateHeader(header, static_cast<u32>(stat.size), engineState().hookContinuation) != ImageProblem::kNone) {
-    return kStateFileDamaged;
-  }
-  return 0;
 }
 
 bool imageReadIsLoadable(s32 bytesRead) {

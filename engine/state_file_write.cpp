@@ -3,6 +3,7 @@
 // picture: the steps of stick/slot_recovery.h, each of which the recovery
 // can finish or undo from the files alone.
 #include "engine/engine_state.h"
+#include "stick/folder_recovery.h"
 #include "stick/slot_recovery.h"
 #include "engine/state_files.h"
 #include "stick/state_checksum.h"
@@ -28,23 +29,33 @@ bool writeWhole(const char* path, const void* data, u32 length) {
   return written >= 0 && static_cast<u32>(written) == length && closed >= 0;
 }
 
-// Steps 2 to 4: true once the new state holds the slot's name.
-// A look that fails stops the save: taken for "no file", it would leave the
-// old state or picture under the slot's name beside the new one.
+// Steps 2 to 4: true once the new state holds the slot's name. Steps 2 and
+// 3 are judged by a look at the name they free, whatever the rename
+// answered: an old state or picture left under the slot's name would sit
+// beside the new one (or under it, for the picture).
 bool putNewStateInPlace(const char* statePath) {
-  const slotfiles::Found state = slotfiles::findSlotFile(statePath, SlotFile::kState);
-  if (state == slotfiles::Found::kUnknown) return false;
-  const bool stepAside = state == slotfiles::Found::kPresent
-                             ? slotfiles::moveSlotFile(statePath, SlotFile::kState, SlotFile::kOldState)
-                             : slotfiles::createEmptySlotFile(statePath, SlotFile::kOldState);
-  if (!stepAside) return false;
-  const slotfiles::Found picture = slotfiles::findSlotFile(statePath, SlotFile::kPicture);
-  if (picture == slotfiles::Found::kUnknown) return false;
-  if (picture == slotfiles::Found::kPresent &&
-      !slotfiles::moveSlotFile(statePath, SlotFile::kPicture, SlotFile::kOldPicture)) {
-    return false;
-  }
+  const bool stateAside = slotfiles::moveSlotFile(statePath, SlotFile::kState, SlotFile::kOldState);
+  if (slotfiles::findSlotFileSurely(statePath, SlotFile::kState) != slotfiles::Found::kAbsent) return false;
+  // No state to step aside: an empty .old says the slot was empty.
+  if (!stateAside && !slotfiles::createEmptySlotFile(statePath, SlotFile::kOldState)) return false;
+  slotfiles::moveSlotFile(statePath, SlotFile::kPicture, SlotFile::kOldPicture);
+  if (slotfiles::findSlotFileSurely(statePath, SlotFile::kPicture) != slotfiles::Found::kAbsent) return false;
   return slotfiles::moveSlotFile(statePath, SlotFile::kNewState, SlotFile::kState);
+}
+
+// The outcome, from what the recovery after the steps found: the new state
+// is in place exactly when it finished the save.
+s32 outcomeAfter(const char* statePath, bool stepsDone) {
+  switch (slotfiles::recoverSlotTowards(statePath, false)) {
+    case slotfiles::SlotRecovery::kRolledForward: return kOutcomeDone;
+    case slotfiles::SlotRecovery::kRolledBack: return kOutcomeWriteFailed;
+    case slotfiles::SlotRecovery::kWhole: return stepsDone ? kOutcomeDone : kOutcomeWriteFailed;
+    case slotfiles::SlotRecovery::kStuck: break;
+  }
+  // Left for the next recovery: the save stands once .new is gone.
+  return stepsDone && slotfiles::findSlotFileSurely(statePath, SlotFile::kNewState) == slotfiles::Found::kAbsent
+             ? kOutcomeDone
+             : kOutcomeWriteFailed;
 }
 
 }  // namespace
@@ -61,16 +72,17 @@ s32 writeImageToStateFile() {
   }
   // Last of all the header's words: it covers every other one.
   stampChecksum(*platform::toPointer<StateImage>(kSnapshotArea));
-  // Leftovers of an earlier save of this slot that failed; the menu's
-  // picture of this save stays.
-  slotfiles::recoverSlot(statePath, true);
-  if (!writeWhole(newState, header, length) || !putNewStateInPlace(statePath)) {
-    slotfiles::recoverSlot(statePath, false);
+  // An exchange or an earlier save of this slot cut short is finished first;
+  // the menu's picture of this save stays. A slot that cannot be made whole
+  // now is not written into: the next save, the fault gone, finds it whole.
+  if (slotfiles::recoverSlotAndExchange(statePath, true) == slotfiles::SlotRecovery::kStuck) {
+    slotfiles::removeIfPresent(statePath, SlotFile::kNewPicture);
     return kOutcomeWriteFailed;
   }
-  // Steps 5 to 7; a failure here leaves a point the next recovery finishes.
-  slotfiles::recoverSlot(statePath, false);
-  return kOutcomeDone;
+  if (!writeWhole(newState, header, length)) return outcomeAfter(statePath, false);
+  // Steps 5 to 7 are the recovery's; a failure there leaves a point the next
+  // recovery finishes.
+  return outcomeAfter(statePath, putNewStateInPlace(statePath));
 }
 
 }  // namespace ambervale

@@ -16,10 +16,13 @@ u32 imageLength(const StateImage& header);
 // False, and nothing changed, when a path would not fit its buffer.
 bool buildStatePath(int slot, int global);
 
-// Checks a state file before it is read for a load: it exists, its length can
-// be read back whole and its header holds. Negative (kOutcomeNoStateFile,
-// kOutcomeDamagedStateFile) when refused.
-s32 checkStateFileBeforeLoad(const char* path);
+// Reads the state file at `path` for a load into the snapshot area: it
+// exists, its length can be read back whole, its header holds, the upper
+// memory has room for it (claimed, engine/staging.h) and it was made here,
+// and the image read is the one judged and expands whole. 0 with the claim
+// held; else the refusal (kOutcomeNoStateFile, kOutcomeDamagedStateFile or a
+// staging refusal) with nothing claimed.
+s32 readStateFileForLoad(const char* path);
 
 // After the read: the image in the snapshot area, `bytesRead` long, is one the
 // restore may expand over memory (header rules and both blocks expand to

@@ -208,6 +208,8 @@ inline constexpr s32 kIoReadWrite = 0x0003;
 inline constexpr s32 kIoAppend = 0x0100;
 inline constexpr s32 kIoCreate = 0x0200;
 inline constexpr s32 kIoTruncate = 0x0400;
+// With kIoCreate: the open fails when the name exists.
+inline constexpr s32 kIoExclusive = 0x0800;
 inline constexpr s32 kIoSeekSet = 0;
 inline constexpr s32 kIoSeekCur = 1;
 inline constexpr s32 kIoSeekEnd = 2;

@@ -17,6 +17,17 @@ namespace ambervale::exchange {
 inline constexpr char kJournalName[] = "statestmp_0.txt";
 inline constexpr char kSpareStateName[] = "statestmp_0.bin";
 inline constexpr char kSparePictureName[] = "statestmp_0.bmp";
+// The spare names without their extension: no slot is named so.
+inline constexpr char kSpareStem[] = "statestmp_0";
+// Where files under the exchange's names that no journal accounts for are
+// moved: nothing can tell whose they are, so nothing may delete them, and
+// left where they are they would stop every exchange.
+inline constexpr char kLeftoverFolderName[] = "LEFTOVER";
+// Tries at a free name in the leftover folder ("statestmp_0.bin", then
+// "1_statestmp_0.bin" to "99_statestmp_0.bin").
+inline constexpr u32 kLeftoverNameTries = 100;
+// sceIoGetstat's mode bit of a folder.
+inline constexpr SceMode kStatModeFolder = 0x1000;
 // A slot's name: "globalstate_u" is the longest either module makes.
 inline constexpr u32 kSlotNameBytes = 16;
 inline constexpr u32 kJournalBytes = 2 * kSlotNameBytes + 8;
@@ -121,10 +132,11 @@ inline bool placePath(const char* folder, const Journal& journal, Place place, c
   return false;
 }
 
+// Every look of an exchange decides a move: each is taken twice.
 inline slotfiles::Found findPlace(const char* folder, const Journal& journal, Place place) {
   char path[kExchangePathBytes];
   if (!placePath(folder, journal, place, path)) return slotfiles::Found::kUnknown;
-  return slotfiles::findPath(path);
+  return slotfiles::findPathSurely(path);
 }
 
 // The names of the exchange present now, a bit per place, over the first
@@ -139,11 +151,13 @@ inline bool placesPresent(const char* folder, const Journal& journal, u32 count,
   return true;
 }
 
+// A move is made once its source name is free: a rename that answered
+// "done" without doing it would otherwise count as a move.
 inline bool makeMove(const char* folder, const Journal& journal, Place from, Place to) {
   char source[kExchangePathBytes];
   char target[kExchangePathBytes];
   return placePath(folder, journal, from, source) && placePath(folder, journal, to, target) &&
-         sceIoRename(source, target) >= 0;
+         sceIoRename(source, target) >= 0 && slotfiles::findPath(source) == slotfiles::Found::kAbsent;
 }
 
 inline bool journalPath(const char* folder, char* out) { return joinExchangePath(folder, kJournalName, "", out); }

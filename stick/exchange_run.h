@@ -33,15 +33,23 @@ inline bool removeJournal(const char* folder) {
   return journalPath(folder, path) && sceIoRemove(path) >= 0;
 }
 
-enum class JournalRead { kNone, kWhole, kPartial, kUnreadable };
+enum class JournalRead { kNone, kWhole, kPartial, kUnreadable, kStray };
 
 // kPartial: a journal cut before its write ended, so no file has moved yet.
-// kUnreadable: one that is there but could not be read now.
+// kUnreadable: one that is there but could not be read now (or whose absence
+// could not be made sure of). kStray: something under the journal's name that
+// no exchange wrote (a folder, or a file longer than any journal).
 inline JournalRead readJournal(const char* folder, Journal& journal) {
   char path[kExchangePathBytes];
   if (!journalPath(folder, path)) return JournalRead::kNone;
   platform::IoStat stat;
-  if (sceIoGetstat(path, &stat) < 0) return JournalRead::kNone;
+  const s32 looked = sceIoGetstat(path, &stat);
+  if (looked == slotfiles::kNoSuchFile) {
+    // Taken for "no exchange", a wrong answer would leave one half done.
+    return slotfiles::findPath(path) == slotfiles::Found::kAbsent ? JournalRead::kNone : JournalRead::kUnreadable;
+  }
+  if (looked < 0) return JournalRead::kUnreadable;
+  if ((stat.mode & kStatModeFolder) != 0 || stat.size > static_cast<SceOff>(kJournalBytes)) return JournalRead::kStray;
   const SceUID fd = sceIoOpen(path, platform::kIoReadOnly, 0);
   if (fd < 0) return JournalRead::kUnreadable;
   char text[kJournalBytes];
@@ -49,6 +57,66 @@ inline JournalRead readJournal(const char* folder, Journal& journal) {
   sceIoClose(fd);
   if (got < 0) return JournalRead::kUnreadable;
   return parseJournal(text, static_cast<u32>(got), journal) ? JournalRead::kWhole : JournalRead::kPartial;
+}
+
+// "<folder>/LEFTOVER/<n>_<name>" (no "<n>_" for try 0) into `out`.
+inline bool leftoverPath(const char* folder, const char* name, u32 attempt, char* out) {
+  char prefix[4] = {};
+  if (attempt > 0) {
+    u32 at = 0;
+    if (attempt >= 10) prefix[at++] = static_cast<char>('0' + attempt / 10 % 10);
+    prefix[at++] = static_cast<char>('0' + attempt % 10);
+    prefix[at] = '_';
+  }
+  u32 length = 0;
+  const char* const parts[] = {folder, "/", kLeftoverFolderName, "/", prefix, name};
+  for (const char* part : parts) {
+    for (const char* c = part; *c != 0; ++c) {
+      if (length + 1 >= kExchangePathBytes) return false;
+      out[length++] = *c;
+    }
+  }
+  out[length] = 0;
+  return true;
+}
+
+// Moves `name` (a file or folder in `folder`) into the leftover folder,
+// under the first name free there. True once it has left `folder`.
+inline bool moveAside(const char* folder, const char* name) {
+  char from[kExchangePathBytes];
+  char aside[kExchangePathBytes];
+  char to[kExchangePathBytes];
+  constexpr SceMode kFolderMode = 0777;
+  if (!joinExchangePath(folder, name, "", from) || !joinExchangePath(folder, kLeftoverFolderName, "", aside)) {
+    return false;
+  }
+  // Made the first time it is needed; normally it is there.
+  sceIoMkdir(aside, kFolderMode);
+  for (u32 attempt = 0; attempt < kLeftoverNameTries; ++attempt) {
+    if (!leftoverPath(folder, name, attempt, to)) return false;
+    if (sceIoRename(from, to) >= 0) return slotfiles::findPath(from) == slotfiles::Found::kAbsent;
+    // Only a taken name is worth another try.
+    if (slotfiles::findPath(to) != slotfiles::Found::kPresent) return false;
+  }
+  return false;
+}
+
+// Files under the spare names with no journal to account for them are moved
+// aside. True when neither name is taken now.
+inline bool moveStraysAside(const char* folder) {
+  const char* const spares[] = {kSpareStateName, kSparePictureName};
+  for (const char* name : spares) {
+    char path[kExchangePathBytes];
+    if (!joinExchangePath(folder, name, "", path)) return false;
+    switch (slotfiles::findPathSurely(path)) {
+      case slotfiles::Found::kAbsent: break;
+      case slotfiles::Found::kUnknown: return false;
+      case slotfiles::Found::kPresent:
+        if (!moveAside(folder, name)) return false;
+        break;
+    }
+  }
+  return true;
 }
 
 // Exchanges the two slots' files (the journal says which exist). True when
@@ -84,9 +152,10 @@ inline bool performExchange(const char* folder, const Journal& journal) {
 inline bool recoverExchange(const char* folder) {
   Journal journal = {};
   switch (readJournal(folder, journal)) {
-    case JournalRead::kNone: return true;
+    case JournalRead::kNone: return moveStraysAside(folder);
     case JournalRead::kUnreadable: return false;
-    case JournalRead::kPartial: return removeJournal(folder);
+    case JournalRead::kPartial: return removeJournal(folder) && moveStraysAside(folder);
+    case JournalRead::kStray: return moveAside(folder, kJournalName) && moveStraysAside(folder);
     case JournalRead::kWhole: break;
   }
   const Plan plan = planExchange(journal.presence);
@@ -107,7 +176,8 @@ inline bool recoverExchange(const char* folder) {
       if (!has(home) && !makeMove(folder, journal, kind[0], home)) return false;
     }
   }
-  return removeJournal(folder);
+  // A spare that found no home is now a stray like any other.
+  return removeJournal(folder) && moveStraysAside(folder);
 }
 
 }  // namespace ambervale::exchange

@@ -46,7 +46,10 @@ inline bool slotNameOfLeftover(const char* entry, const char* prefix, char* name
   }
   for (u32 i = 0; i < stemLength; ++i) name[i] = entry[i];
   name[stemLength] = 0;
-  return exchange::isSlotName(name);
+  // The exchange's spare names belong to no slot.
+  bool spare = stemLength + 1 == sizeof exchange::kSpareStem;
+  for (u32 i = 0; spare && i < stemLength; ++i) spare = lowerCase(name[i]) == exchange::kSpareStem[i];
+  return !spare && exchange::isSlotName(name);
 }
 
 // One walk through the folder: the names of up to kSlotsPerWalk slots with
@@ -78,6 +81,35 @@ inline bool slotNameOfLeftover(const char* entry, const char* prefix, char* name
   }
   sceIoDclose(dir);
   return more;
+}
+
+// The folder of a slot's state path (up to its last '/') into `out`
+// (kSlotPathBytes); false when there is none.
+inline bool folderOf(const char* statePath, char* out) {
+  u32 slash = 0;
+  bool found = false;
+  for (u32 i = 0; statePath[i] != 0; ++i) {
+    if (i + 1 >= kSlotPathBytes) return false;
+    if (statePath[i] == '/') {
+      slash = i;
+      found = true;
+    }
+  }
+  if (!found) return false;
+  for (u32 i = 0; i < slash; ++i) out[i] = statePath[i];
+  out[slash] = 0;
+  return true;
+}
+
+// What every save, load, delete and exchange of a slot does first: an
+// exchange cut short in its folder is finished (its journal says whose files
+// are whose, and the slot's own may be on their way to another slot), then the
+// slot's own save. kStuck when either could not be done: the slot's files are
+// then not to be worked on.
+[[gnu::noinline]] inline SlotRecovery recoverSlotAndExchange(const char* statePath, bool keepNewPicture) {
+  char folder[kSlotPathBytes];
+  if (!folderOf(statePath, folder) || !exchange::recoverExchange(folder)) return SlotRecovery::kStuck;
+  return recoverSlotTowards(statePath, keepNewPicture);
 }
 
 [[gnu::noinline]] inline void recoverNamedSlot(const char* folder, const char* name) {

@@ -64,6 +64,26 @@ inline Found findSlotFile(const char* statePath, SlotFile file, s64* size = null
   return findPath(path, size);
 }
 
+// A look that a step acts on (a file goes, or is taken for the slot's own) is
+// taken twice: a stick that gives one wrong answer cannot give the same wrong
+// answer to both, and two that differ are kUnknown.
+inline Found findPathSurely(const char* path, s64* size = nullptr) {
+  s64 firstSize = 0;
+  s64 secondSize = 0;
+  const Found first = findPath(path, &firstSize);
+  if (first == Found::kUnknown) return Found::kUnknown;
+  const Found second = findPath(path, &secondSize);
+  if (second != first || firstSize != secondSize) return Found::kUnknown;
+  if (size != nullptr) *size = firstSize;
+  return first;
+}
+
+inline Found findSlotFileSurely(const char* statePath, SlotFile file, s64* size = nullptr) {
+  char path[kSlotPathBytes];
+  if (!slotFilePath(statePath, file, path)) return Found::kUnknown;
+  return findPathSurely(path, size);
+}
+
 // Renames one of the slot's files to another of its names (which must be free:
 // the memory stick refuses to rename onto an existing name).
 inline bool moveSlotFile(const char* statePath, SlotFile from, SlotFile to) {
@@ -79,12 +99,14 @@ inline bool removeSlotFile(const char* statePath, SlotFile file) {
 }
 
 // Creates the slot's file empty (the marker of a save into an empty slot).
+// Never over an existing file: a look that wrongly said "no such file" must
+// not cost the state that name holds.
 inline bool createEmptySlotFile(const char* statePath, SlotFile file) {
-  constexpr s32 kCreateTruncateWrite = platform::kIoWriteOnly | platform::kIoCreate | platform::kIoTruncate;
+  constexpr s32 kCreateNewWrite = platform::kIoWriteOnly | platform::kIoCreate | platform::kIoExclusive;
   constexpr SceMode kFileMode = 0x1ff;
   char path[kSlotPathBytes];
   if (!slotFilePath(statePath, file, path)) return false;
-  const SceUID fd = sceIoOpen(path, kCreateTruncateWrite, kFileMode);
+  const SceUID fd = sceIoOpen(path, kCreateNewWrite, kFileMode);
   if (fd < 0) return false;
   return sceIoClose(fd) >= 0;
 }

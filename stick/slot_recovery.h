@@ -1,29 +1,55 @@
 // Bringing one slot back to a whole state after a save was cut short (power
-// cut, memory stick pulled or full, a call that failed): the slot then holds
-// either the state it held before with that state's picture, or the new
-// state with the new picture. Compiled into both modules; the menu runs it
-// before it lists a set, the engine when it starts and around every save.
+// cut, memory stick pulled or full, a call that failed or answered wrongly):
+// the slot then holds either the state it held before with that state's
+// picture, or the new state with the new picture. Compiled into both modules;
+// the menu runs it before it lists a set and before it takes a save's
+// picture, the engine when it starts and around every save.
 //
 // A save passes through these files, in this order (stick/slot_files.h):
 //   1 .new written whole     2 .bin -> .old (or an empty .old)   3 .bmp -> .bmo
 //   4 .new -> .bin  (the new state is in place)                  5 .bmn -> .bmp
 //   6 .bmo removed           7 .old removed
-// So .old marks a save between steps 2 and 7: with .new beside it the new
-// state is not in place yet and everything goes back; without .new it is,
-// and the save is finished. Without .old only leftovers of steps before 2
-// can remain, and they go.
+// Steps 2 and 3 are judged by a look at the name they free, not by the
+// rename's answer, so after step 3 the slot has no .bmp until step 5.
+// Reading the names left:
+//   .old and .new            before step 4: everything goes back
+//   .old and .bin, no .new   after step 4: the save is finished
+//   .old alone               the slot's only state: it goes back
+//   no .old                  before step 2, or an undo that had put the
+//                            state back: .new and .bmn go, a .bmo is the
+//                            picture of the state under .bin
+// No step removes a state unless another copy of that moment or a newer one
+// holds the slot, and every look a removal rests on is taken twice.
 #pragma once
 #include "stick/slot_files.h"
 #include "platform/types.h"
 
 namespace ambervale::slotfiles {
 
+// How a recovery left the slot.
+enum class SlotRecovery : u32 {
+  kWhole,          // no save was under way
+  kRolledBack,     // a save was undone: the slot holds its previous state
+  kRolledForward,  // a save was finished: the slot holds the state it wrote
+  kStuck,          // a call failed; the next recovery takes it from here
+};
+
+// Renames and removes judged by the name they free: a call that answered
+// "done" without doing it is found out before anything rests on it.
+inline bool moveSlotFileSurely(const char* statePath, SlotFile from, SlotFile to) {
+  return moveSlotFile(statePath, from, to) && findSlotFile(statePath, from) == Found::kAbsent;
+}
+
+inline bool removeSlotFileSurely(const char* statePath, SlotFile file) {
+  return removeSlotFile(statePath, file) && findSlotFile(statePath, file) == Found::kAbsent;
+}
+
 // Removes the slot's file if it is there; false when that is not known or
 // the remove failed.
 inline bool removeIfPresent(const char* statePath, SlotFile file) {
-  switch (findSlotFile(statePath, file)) {
+  switch (findSlotFileSurely(statePath, file)) {
     case Found::kAbsent: return true;
-    case Found::kPresent: return removeSlotFile(statePath, file);
+    case Found::kPresent: return removeSlotFileSurely(statePath, file);
     case Found::kUnknown: return false;
   }
   return false;
@@ -37,61 +63,104 @@ inline bool removeLeftovers(const char* statePath, bool keepNewPicture) {
   return state && picture;
 }
 
-// Undoes a save that had not put its state in place: the old picture and
-// state go back under their names, then the new files go. The order keeps
-// every point of the undo itself recoverable. A step that fails stops the
-// undo where it is: what is left is still a point of the save, and the next
-// recovery takes it from there.
-inline bool rollBackSave(const char* statePath, bool keepNewPicture) {
-  const Found oldPicture = findSlotFile(statePath, SlotFile::kOldPicture);
-  if (oldPicture == Found::kUnknown) return false;
-  if (oldPicture == Found::kPresent && !moveSlotFile(statePath, SlotFile::kOldPicture, SlotFile::kPicture)) {
-    return false;
+// A .bmo is the picture of the state an undo has put back (or is putting
+// back): it takes the picture's name unless the slot's picture never stepped
+// aside, or the slot has no state for it.
+inline bool returnOldPicture(const char* statePath, bool slotHasState) {
+  switch (findSlotFileSurely(statePath, SlotFile::kOldPicture)) {
+    case Found::kUnknown: return false;
+    case Found::kAbsent: return true;
+    case Found::kPresent: break;
   }
+  if (!slotHasState) return removeSlotFileSurely(statePath, SlotFile::kOldPicture);
+  switch (findSlotFileSurely(statePath, SlotFile::kPicture)) {
+    case Found::kUnknown: return false;
+    case Found::kPresent: return removeSlotFileSurely(statePath, SlotFile::kOldPicture);
+    case Found::kAbsent: return moveSlotFileSurely(statePath, SlotFile::kOldPicture, SlotFile::kPicture);
+  }
+  return false;
+}
+
+// Undoes a save that had not put its state in place (or whose state went):
+// the old state goes back under its name first, which is also what tells
+// every later point of the undo from a save under way; then its picture, then
+// the new files. A step that fails stops the undo where it is: what is left
+// is still a point of the save or of the undo, and the next recovery takes it
+// from there. A state under .bin already (a wrong look said .new was there)
+// stops the undo before it changes anything.
+inline SlotRecovery rollBackSave(const char* statePath, bool keepNewPicture) {
   s64 oldSize = 0;
-  if (findSlotFile(statePath, SlotFile::kOldState, &oldSize) != Found::kPresent) return false;
+  if (findSlotFileSurely(statePath, SlotFile::kOldState, &oldSize) != Found::kPresent) return SlotRecovery::kStuck;
   // An empty .old: the slot was empty before the save.
-  const bool back = oldSize > 0 ? moveSlotFile(statePath, SlotFile::kOldState, SlotFile::kState)
-                                : removeSlotFile(statePath, SlotFile::kOldState);
-  if (!back) return false;
-  // Only now, with .old gone, may .new go: .new beside .old is what says
-  // the save had not finished.
-  return removeLeftovers(statePath, keepNewPicture);
+  const bool slotHasState = oldSize > 0;
+  const bool back = slotHasState ? moveSlotFileSurely(statePath, SlotFile::kOldState, SlotFile::kState)
+                                 : removeSlotFileSurely(statePath, SlotFile::kOldState);
+  if (!back || !returnOldPicture(statePath, slotHasState) || !removeLeftovers(statePath, keepNewPicture)) {
+    return SlotRecovery::kStuck;
+  }
+  return SlotRecovery::kRolledBack;
 }
 
 // Finishes a save whose new state is in place: its picture takes the
-// slot's picture name, then the old files go, .old last.
-inline bool rollForwardSave(const char* statePath) {
-  const Found newPicture = findSlotFile(statePath, SlotFile::kNewPicture);
-  if (newPicture == Found::kUnknown) return false;
-  if (newPicture == Found::kPresent && !moveSlotFile(statePath, SlotFile::kNewPicture, SlotFile::kPicture)) {
-    return false;
+// slot's picture name, then the old files go, .old last. A .bmp already
+// there is the new state's own (step 5 is done, since step 3 left none), so
+// a .bmn beside it is a picture of a save never asked for. With
+// `keepNewPicture` the .bmn is the menu's, for the save about to begin, and
+// stays.
+inline SlotRecovery rollForwardSave(const char* statePath, bool keepNewPicture) {
+  if (!keepNewPicture) {
+    const Found newPicture = findSlotFileSurely(statePath, SlotFile::kNewPicture);
+    if (newPicture == Found::kUnknown) return SlotRecovery::kStuck;
+    if (newPicture == Found::kPresent) {
+      const Found picture = findSlotFileSurely(statePath, SlotFile::kPicture);
+      if (picture == Found::kUnknown) return SlotRecovery::kStuck;
+      const bool done = picture == Found::kAbsent
+                            ? moveSlotFileSurely(statePath, SlotFile::kNewPicture, SlotFile::kPicture)
+                            : removeSlotFileSurely(statePath, SlotFile::kNewPicture);
+      if (!done) return SlotRecovery::kStuck;
+    }
   }
-  const Found oldPicture = findSlotFile(statePath, SlotFile::kOldPicture);
-  if (oldPicture == Found::kUnknown) return false;
-  if (oldPicture == Found::kPresent && !removeSlotFile(statePath, SlotFile::kOldPicture)) return false;
-  return removeSlotFile(statePath, SlotFile::kOldState);
+  if (!removeIfPresent(statePath, SlotFile::kOldPicture) ||
+      !removeSlotFileSurely(statePath, SlotFile::kOldState)) {
+    return SlotRecovery::kStuck;
+  }
+  return SlotRecovery::kRolledForward;
 }
 
 // Brings the slot of `statePath` (its .bin path) to a whole state. With
-// `keepNewPicture` a .bmn beside no save under way stays: the menu has just
-// written it for the save it is about to ask for. True when nothing is left
-// to do.
-inline bool recoverSlot(const char* statePath, bool keepNewPicture) {
-  switch (findSlotFile(statePath, SlotFile::kOldState)) {
-    case Found::kUnknown: return false;
-    case Found::kPresent:
-      switch (findSlotFile(statePath, SlotFile::kNewState)) {
-        case Found::kUnknown: return false;
-        case Found::kPresent: return rollBackSave(statePath, keepNewPicture);
-        case Found::kAbsent: return rollForwardSave(statePath);
+// `keepNewPicture` a .bmn stays: the menu has just written it for the save it
+// is about to ask for.
+inline SlotRecovery recoverSlotTowards(const char* statePath, bool keepNewPicture) {
+  switch (findSlotFileSurely(statePath, SlotFile::kOldState)) {
+    case Found::kUnknown: return SlotRecovery::kStuck;
+    case Found::kAbsent: {
+      const Found state = findSlotFileSurely(statePath, SlotFile::kState);
+      if (state == Found::kUnknown || !removeLeftovers(statePath, keepNewPicture) ||
+          !returnOldPicture(statePath, state == Found::kPresent)) {
+        return SlotRecovery::kStuck;
       }
-      return false;
+      return SlotRecovery::kWhole;
+    }
+    case Found::kPresent: break;
+  }
+  switch (findSlotFileSurely(statePath, SlotFile::kNewState)) {
+    case Found::kUnknown: return SlotRecovery::kStuck;
+    case Found::kPresent: return rollBackSave(statePath, keepNewPicture);
     case Found::kAbsent: break;
   }
-  // Steps 3 to 6 happen only while .old exists: a .bmo alone is a picture
-  // of no state anyone can name.
-  return removeLeftovers(statePath, keepNewPicture) && removeIfPresent(statePath, SlotFile::kOldPicture);
+  switch (findSlotFileSurely(statePath, SlotFile::kState)) {
+    case Found::kUnknown: return SlotRecovery::kStuck;
+    case Found::kPresent: return rollForwardSave(statePath, keepNewPicture);
+    // .old is all that is left of the slot's state (a wrong look or a remove
+    // from outside took the rest): it goes back, never away.
+    case Found::kAbsent: return rollBackSave(statePath, keepNewPicture);
+  }
+  return SlotRecovery::kStuck;
+}
+
+// True when nothing is left to do.
+inline bool recoverSlot(const char* statePath, bool keepNewPicture) {
+  return recoverSlotTowards(statePath, keepNewPicture) != SlotRecovery::kStuck;
 }
 
 }  // namespace ambervale::slotfiles

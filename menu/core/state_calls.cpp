@@ -1,5 +1,6 @@
 #include "menu/core/state_calls.h"
 
+#include "stick/folder_recovery.h"
 #include "stick/slot_files.h"
 #include "stick/state_outcome.h"
 #include "menu/core/command_threads.h"
@@ -106,7 +107,14 @@ bool engineBound() {
 
 void takeSlotScreenshot(s32 global, s8 slotLetter) {
   char path[kMenuPathBytes];
-  if (shotPathFor(global, slotLetter, path)) captureScreenshot(path);
+  if (!shotPathFor(global, slotLetter, path)) return;
+  // An exchange or a save of the slot cut short is finished before the new
+  // picture takes the .bmn name, which an earlier save may still be using.
+  char statePath[kMenuPathBytes];
+  if (engineReportsOutcomes() && !engineRequestUnderWay() && buildSlotPath(global, statePath, static_cast<char>(slotLetter)) == 0) {
+    ambervale::slotfiles::recoverSlotAndExchange(statePath, false);
+  }
+  captureScreenshot(path);
 }
 
 void handOverSave(s8 slotLetter, s32 global) {

@@ -2,7 +2,9 @@
 // cached thumbnail always go together, whatever call fails and wherever the
 // power is cut (stick/exchange_run.h).
 #include "stick/exchange_run.h"
+#include "stick/folder_recovery.h"
 #include "stick/slot_files.h"
+#include "stick/slot_recovery.h"
 #include "menu/core/menu_state.h"
 #include "menu/ui/drawing.h"
 #include "menu/ui/slot_files.h"
@@ -49,9 +51,15 @@ void swapSlots(s32 global, s32 otherSlot) {
     return;
   }
   const char* folder = menuState().core.stateDir;
-  // An exchange cut short before is finished first; one that cannot be
-  // stops this one.
-  if (!exchange::recoverExchange(folder)) return;
+  // An exchange cut short before is finished first, then a save of either
+  // slot (its passing names do not move with the exchange); one that cannot
+  // be stops this one.
+  char otherPath[kMenuPathBytes];
+  if (buildSlotPath(global, otherPath, otherLetter) < 0 ||
+      ambervale::slotfiles::recoverSlotAndExchange(statePath, false) == ambervale::slotfiles::SlotRecovery::kStuck ||
+      !ambervale::slotfiles::recoverSlot(otherPath, false)) {
+    return;
+  }
   // Which of the four files exist; a look that fails stops the exchange.
   constexpr u32 kSlotPlaces = 4;
   if (!exchange::placesPresent(folder, journal, kSlotPlaces, journal.presence) ||
@@ -72,9 +80,15 @@ void deleteSlot(s32 global) {
   if (letter == 0 || engineRequestUnderWay()) return;
   char path[kMenuPathBytes];
   if (buildSlotPath(global, path, letter) == 0) {
+    // An exchange or a save of the slot cut short is finished first: the
+    // files under the slot's names are then its own, and no .old is left to
+    // bring the state back after the delete.
+    namespace slotfiles = ambervale::slotfiles;
+    if (slotfiles::recoverSlotAndExchange(path, false) == slotfiles::SlotRecovery::kStuck) return;
     // The picture goes only with its state: a state whose remove failed
     // keeps it.
-    if (sceIoRemove(path) < 0 && ambervale::slotfiles::findPath(path) != ambervale::slotfiles::Found::kAbsent) return;
+    sceIoRemove(path);
+    if (slotfiles::findPathSurely(path) != slotfiles::Found::kAbsent) return;
     toScreenshotPath(path);
     sceIoRemove(path);
   }

@@ -88,6 +88,31 @@ TEST_F(StartRecovery, TheEngineFinishesOrUndoesWhatAPowerCutLeft) {
   }
 }
 
+// A .old with neither .bin nor .new beside it is all that is left of the
+// slot's state (a look that answered wrongly, or a remove from outside, took
+// the rest): it goes back under the slot's name, with its picture, never away.
+TEST_F(StartRecovery, AnOldStateAloneIsTheSlotsOnlyCopyAndGoesBack) {
+  stateFolderFiles_ = {
+      {"ABCD12345_u.old", "only copy u"}, {"ABCD12345_u.bmo", "picture u"},
+      {"ABCD12345_d.old", "only copy d"}, {"ABCD12345_d.bmn", "picture of a save never made"},
+      {"ABCD12345_l.old", ""},
+  };
+  boot();
+  auto content = [&](const std::string& name) {
+    const auto bytes = readHostFile(std::string(kStateDir) + "/" + name);
+    return fileExists(std::string(kStateDir) + "/" + name) ? std::string(bytes.begin(), bytes.end()) : "<missing>";
+  };
+  EXPECT_EQ(content("ABCD12345_u.bin"), "only copy u");
+  EXPECT_EQ(content("ABCD12345_u.bmp"), "picture u");
+  EXPECT_EQ(content("ABCD12345_d.bin"), "only copy d");
+  // An empty .old says the slot was empty: nothing to give back.
+  EXPECT_EQ(content("ABCD12345_l.bin"), "<missing>");
+  for (const char* gone : {"ABCD12345_u.old", "ABCD12345_u.bmo", "ABCD12345_d.old", "ABCD12345_d.bmn",
+                           "ABCD12345_d.bmp", "ABCD12345_l.old"}) {
+    EXPECT_EQ(content(gone), "<missing>") << gone;
+  }
+}
+
 using LoadRefusal = EngineScenario;
 
 // The caller (for a shortcut the impose driver's controller read) never waits

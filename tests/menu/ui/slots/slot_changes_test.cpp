@@ -87,46 +87,54 @@ TEST_F(SlotChanges, SwapInTheGlobalSetMovesTheGlobalThumbnails) {
   EXPECT_EQ(thumbnail(0).pixels, local.pixels);
 }
 
-// A leftover exchange file (an exchange cut short by a power loss) is never
-// moved into a slot and never overwritten.
-TEST_F(SlotChanges, SwapLeavesALeftoverExchangeFileAlone) {
-  write("statestmp_0.bin", "leftover");
+// Files under the exchange's spare names with no journal to account for
+// them (and a folder under the journal's name) cannot be told apart: they are
+// moved, never deleted, into LEFTOVER, and the exchange goes on.
+TEST_F(SlotChanges, SwapMovesStrayExchangeFilesAsideAndGoesOn) {
+  write("statestmp_0.bin", "stray state");
+  write("statestmp_0.bmp", "stray picture");
   fill(3, "four");
-  slots().slotCursor = 4;
-  swapSlots(0, 3);  // with the empty slot 5: a plain move, the leftover stays
-  EXPECT_EQ(state(4), "state four");
-  EXPECT_EQ(state(3), kMissing);
-  EXPECT_EQ(read("statestmp_0.bin"), "leftover");
-
   fill(5, "six");
   slots().slotCursor = 5;
-  swapSlots(0, 4);  // two full slots: nothing moves
-  EXPECT_EQ(state(4), "state four");
-  EXPECT_EQ(state(5), "state six");
-  EXPECT_EQ(shot(4), "shot four");
-  EXPECT_EQ(shot(5), "shot six");
-  EXPECT_EQ(read("statestmp_0.bin"), "leftover");
+  swapSlots(0, 3);  // two full slots: through the spare names
+  EXPECT_EQ(state(3), "state six");
+  EXPECT_EQ(state(5), "state four");
+  EXPECT_EQ(shot(3), "shot six");
+  EXPECT_EQ(shot(5), "shot four");
+  EXPECT_EQ(read("statestmp_0.bin"), kMissing);
+  EXPECT_EQ(read("statestmp_0.bmp"), kMissing);
+  EXPECT_EQ(read("LEFTOVER/statestmp_0.bin"), "stray state");
+  EXPECT_EQ(read("LEFTOVER/statestmp_0.bmp"), "stray picture");
 
-  // A leftover screenshot exchange file stops it too, before the state files move.
-  console.io().clearCalls();
-  write("statestmp_0.bmp", "leftover shot");
-  sceIoRemove(inStateDir("statestmp_0.bin").c_str());
-  swapSlots(0, 4);
+  // A second stray of the same name does not take the first one's place.
+  write("statestmp_0.bin", "second stray");
+  ASSERT_GE(sceIoMkdir(inStateDir("statestmp_0.txt").c_str(), 0777), 0);
+  swapSlots(0, 3);
   EXPECT_EQ(state(5), "state six");
-  EXPECT_EQ(shot(5), "shot six");
-  EXPECT_EQ(console.io().callCount(model::IoCall::Rename), 0u);
+  EXPECT_EQ(state(3), "state four");
+  EXPECT_EQ(read("LEFTOVER/statestmp_0.bin"), "stray state");
+  EXPECT_EQ(read("LEFTOVER/1_statestmp_0.bin"), "second stray");
+  platform::IoStat stat{};
+  EXPECT_GE(sceIoGetstat(inStateDir("LEFTOVER/statestmp_0.txt").c_str(), &stat), 0) << "the folder moved aside";
+  EXPECT_EQ(read("statestmp_0.txt"), kMissing);
+  for (u32 slot : {3u, 5u}) releaseImage(thumbnail(slot));
 }
 
-TEST_F(SlotChanges, SwapLeavesTheEnginesSaveLeftoversUnderTheirNames) {
+// A save of either slot cut short is finished or undone before anything
+// moves: its passing names stay with their slot's name, and would otherwise
+// pair with the other slot's state.
+TEST_F(SlotChanges, SwapFinishesTheSavesOfBothSlotsFirst) {
   fill(0, "one");
-  write("ABCD12345_u.old", "previous one");
+  write("ABCD12345_u.old", "previous one");  // a save of u past its new state
+  write("ABCD12345_d.old", "previous two");  // a save of d before its new state
   write("ABCD12345_d.new", "pending two");
   slots().slotCursor = 1;
   swapSlots(0, 0);
+  EXPECT_EQ(state(0), "previous two");
   EXPECT_EQ(state(1), "state one");
-  EXPECT_EQ(read("ABCD12345_u.old"), "previous one");
-  EXPECT_EQ(read("ABCD12345_d.new"), "pending two");
-  EXPECT_EQ(read("ABCD12345_d.old"), kMissing);
+  for (const char* gone : {"ABCD12345_u.old", "ABCD12345_d.old", "ABCD12345_d.new", "ABCD12345_u.new"}) {
+    EXPECT_EQ(read(gone), kMissing) << gone;
+  }
 }
 
 // Any rename of the exchange that fails is undone: both slots keep their own files.

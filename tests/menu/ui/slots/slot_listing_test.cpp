@@ -96,7 +96,9 @@ TEST_F(SlotListing, TakesNoLeftoverForASlot) {
   EXPECT_EQ(read("ABCD12345_d.new"), "<missing>");
   EXPECT_EQ(read("ABCD12345_d.old"), "<missing>");
   EXPECT_EQ(read("ABCD12345_l.bmp"), "<missing>");
-  EXPECT_EQ(read("statestmp_0.bin"), "exchange");
+  // Nothing accounts for it: it is moved aside, never taken for a slot.
+  EXPECT_EQ(read("statestmp_0.bin"), "<missing>");
+  EXPECT_EQ(read("LEFTOVER/statestmp_0.bin"), "exchange");
   EXPECT_EQ(read("OTHER0001_u.new"), "another game's pending");
 }
 
