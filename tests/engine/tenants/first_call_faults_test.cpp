@@ -11,10 +11,10 @@
 #include "engine/engine.h"
 #include "engine/engine_state.h"
 #include "stick/state_outcome.h"
-#include "model/io.h"
-#include "model/kernel_log.h"
-#include "model/memory.h"
-#include "model/power.h"
+#include "model/io/io.h"
+#include "model/kernel/kernel_log.h"
+#include "model/memory/memory.h"
+#include "model/kernel/power.h"
 #include "tenants_fixture.h"
 
 namespace engine_test {

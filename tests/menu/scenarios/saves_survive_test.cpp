@@ -10,8 +10,8 @@
 #include "stick/state_outcome.h"
 #include "menu/core/menu_state.h"
 #include "menu/ui/slot_files.h"
-#include "model/io.h"
-#include "model/power.h"
+#include "model/io/io.h"
+#include "model/kernel/power.h"
 #include "platform/records.h"
 #include "scenario_fixture.h"
 
