@@ -28,7 +28,7 @@ function(ambervale_console_compile out_var)
       OUTPUT ${object}
       COMMAND ${AMBERVALE_CONSOLE_CXX} ${AMBERVALE_CONSOLE_COMPILE_FLAGS}
               ${AMBERVALE_CONSOLE_OPTIMIZE_FLAGS} ${language_flags} ${ARG_FLAGS}
-              -I${PROJECT_SOURCE_DIR} -MD -MF ${object}.d -c ${source} -o ${object}
+              -I${PROJECT_SOURCE_DIR} -I${AMBERVALE_GENERATED_INCLUDE_DIR} -MD -MF ${object}.d -c ${source} -o ${object}
       DEPENDS ${source}
       DEPFILE ${object}.d
       COMMENT "Cross-compiling ${relative}"

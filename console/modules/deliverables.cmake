@@ -4,6 +4,8 @@
 # recipe with the tools under test. Paths are absolute; AMBERVALE_ROOT is the
 # source tree.
 get_filename_component(AMBERVALE_ROOT ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
+# The modules' info carries MAJOR.MINOR of the file VERSION.
+include(${AMBERVALE_ROOT}/cmake/ReleaseVersion.cmake)
 
 # The engine: everything in engine/ but the host stand-ins (engine/host) and
 # the one file the two builds compile differently; engine/console holds the
@@ -18,7 +20,7 @@ list(REMOVE_ITEM AMBERVALE_ENGINE_SOURCES ${AMBERVALE_ENGINE_GAME_ID_SOURCE})
 # ambervale_umdid reads a disc game's identifier from disc0:/UMD_DATA.BIN.
 set(AMBERVALE_UMDID_DEFINITIONS AMBERVALE_GAME_ID_FROM_UMD_DATA)
 set(AMBERVALE_ENGINE_MODULE
-  MODULE_NAME Ambervale VERSION 1.0 ATTRIBUTE 0x1007
+  MODULE_NAME Ambervale VERSION ${AMBERVALE_MODULE_VERSION} ATTRIBUTE 0x1007
   ENTRY_POINTS module_start=ambervale::module_start
                module_reboot_before=ambervale::module_reboot_before
   LIBRARY_EXPORTS PspLsLibrary:0x0000:0x0001
@@ -37,7 +39,7 @@ file(GLOB AMBERVALE_MENU_SOURCES CONFIGURE_DEPENDS
      ${AMBERVALE_ROOT}/stick/state_checksum.cpp ${AMBERVALE_ROOT}/stick/state_image_check.cpp
      ${AMBERVALE_ROOT}/engine/suspend/block_codec_expand.cpp)
 set(AMBERVALE_MENU_MODULE
-  MODULE_NAME PspVelmoraGlintMod VERSION 1.0 ATTRIBUTE 0x1007
+  MODULE_NAME PspVelmoraGlintMod VERSION ${AMBERVALE_MODULE_VERSION} ATTRIBUTE 0x1007
   ENTRY_POINTS module_start=velmora::module_start)
 
 # The settings file the menu writes when it finds none, shipped beside it.

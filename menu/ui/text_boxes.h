@@ -4,12 +4,13 @@
 #pragma once
 #include "menu/ui/menu_color.h"
 #include "platform/types.h"
+#include "release_version.h"
 
 namespace velmora {
 
 // The menu's title line, and what replaces it when the outside sleep module
 // had to be adapted to a system version it was not made for.
-inline constexpr char kMenuTitle[] = "VELMORA GLINT MOD v0.6";
+inline constexpr char kMenuTitle[] = "VELMORA GLINT MOD v" AMBERVALE_VERSION_TEXT;
 inline constexpr char kFirmwareWarningTitle[] = "ERROR:1";
 // FirmwareWarning bit that puts kFirmwareWarningTitle in the title line.
 inline constexpr u8 kFirmwareWarningTitleBit = 0x01;

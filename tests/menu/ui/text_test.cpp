@@ -9,6 +9,7 @@
 #include "menu/ui/notice_backup.h"
 #include "menu/ui/text.h"
 #include "menu/ui/text_boxes.h"
+#include "release_version.h"
 #include "tests/menu/ui/ui_fixture.h"
 
 namespace ui_test {
@@ -282,7 +283,7 @@ TEST_F(TextBoxes, PanelCarriesTheTitleAtItsFixedPlaceOrTheFirmwareWarning) {
   auto panel = frameBytes();
   fillFrame(kClear);
   drawBox(0, 134, 242, 138, 0x402000, 0xFFFFFF);
-  drawText(8, 8, 0xFFFFFF, 0x402000, "VELMORA GLINT MOD V0.6");
+  drawText(8, 8, 0xFFFFFF, 0x402000, "VELMORA GLINT MOD V" AMBERVALE_VERSION_TEXT);
   EXPECT_EQ(frameBytes(), panel);
 
   fillFrame(kClear);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "menu/ui/battery_line.h"
+#include "release_version.h"
 #include "screens_fixture.h"
 
 namespace screens_test {
@@ -11,7 +12,7 @@ namespace {
 TEST_F(ScreensTest, TheModeScreenOpensOnTheFirstModeWithItsHelp) {
   startMenu();
   play();
-  EXPECT_TRUE(showsText(8, 8, kWhite, "VELMORA GLINT MOD V0.6"));
+  EXPECT_TRUE(showsText(8, 8, kWhite, "VELMORA GLINT MOD V" AMBERVALE_VERSION_TEXT));
   EXPECT_TRUE(showsText(6, 20, kRed, ">LOCAL SAVE MODE"));
   EXPECT_TRUE(showsText(6, 28, kWhite, ":GLOBAL SAVE MODE"));
   EXPECT_TRUE(showsText(6, 36, kWhite, ":LOCAL LOAD MODE"));
@@ -47,7 +48,7 @@ TEST_F(ScreensTest, TheSlotScreenOpensOnSlotOne) {
   startMenu();
   press(kButtonCross);
   play();
-  EXPECT_TRUE(showsText(8, 8, kWhite, "VELMORA GLINT MOD V0.6"));
+  EXPECT_TRUE(showsText(8, 8, kWhite, "VELMORA GLINT MOD V" AMBERVALE_VERSION_TEXT));
   EXPECT_TRUE(showsText(6, 20, 0xFF0000, "<LOCAL SAVE MODE>"));
   EXPECT_TRUE(showsText(6, 31, 0x00FF00, ">SLOT1: ABCD12345_U > "));
   for (s32 i = 1; i < 9; ++i) {
