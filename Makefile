@@ -7,7 +7,7 @@ DEMO_DIR ?= build/demo-output
 # builds of the modules instead.
 DEMO_MODULES ?= --modules dist
 
-.PHONY: all deps host sanitize demo pictures test bench fuzz console readme-table clean
+.PHONY: all deps host sanitize demo pictures test bench fuzz console release readme-table clean
 
 all: host
 
@@ -48,6 +48,10 @@ fuzz: deps build/fuzz/CMakeCache.txt
 
 console: deps build/console/CMakeCache.txt
 	@echo "building console (log: build/console.log)"; cmake --build build/console -j$(JOBS) > build/console.log 2>&1 || (tail -40 build/console.log; exit 1)
+
+# The archive a player downloads, from the files of dist/: build/release/.
+release: console
+	@./scripts/make-release.sh dist build/release
 
 # The README's compatibility table, from the firmware matrix test's --table output.
 readme-table: host

@@ -4,7 +4,7 @@
 set -e
 PACKAGES="cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 libunicorn-dev libpng-dev gcc-mipsel-linux-gnu g++-mipsel-linux-gnu \
-binutils-mipsel-linux-gnu clang libclang-rt-14-dev"
+binutils-mipsel-linux-gnu clang libclang-rt-14-dev zip unzip"
 
 missing=""
 for p in $PACKAGES; do
