@@ -29,5 +29,10 @@ inline constexpr char kStateNotLoaded[] = "STATE NOT LOADED!";
 // Shown when a save was refused or could not be written: the slot keeps what
 // it held before.
 inline constexpr char kStateNotSaved[] = "STATE NOT SAVED!";
+// The second line of either when the engine was busy with another request.
+inline constexpr char kSaveUnderWay[] = "ANOTHER SAVE IS UNDER WAY";
+inline constexpr char kLoadUnderWay[] = "ANOTHER LOAD IS UNDER WAY";
+// ...when the engine refused it as busy, not knowing with what.
+inline constexpr char kEngineBusy[] = "A SAVE OR LOAD IS UNDER WAY";
 
 }  // namespace velmora

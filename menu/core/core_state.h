@@ -97,6 +97,15 @@ struct CoreState {
   // The slot and set of the request last handed to the engine.
   s8 handedSlot;
   s32 handedGlobal;
+  // Set while a request chosen in the menu (or by StatesExThread) is with
+  // the engine, until its outcome is known.
+  u8 handOverUnderWay;
+  u8 handedLoad;  // the request last handed over was a load
+  // A quick save or load pressed while another was under way, waiting to be
+  // told (kRequestQuickSave or kRequestQuickLoad; kRequestNone for none),
+  // and whether the last quick combination seen is still held.
+  s32 refusedWhileBusy;
+  u8 quickCombinationHeld;
   DrawTarget overlayFrame;  // OverlayFrame: the last frame buffer set
   CodeAddress realDisplayFunction;
   SceUID sema;  // "sema": the controller hook's hand-over to "StatesThread"

@@ -94,6 +94,8 @@ void warnOfRefusal(const char* text) {
   if (explained) {
     holdWarning(lines.cause);
     holdWarning(lines.change);
+  } else if (outcome == ambervale::kOutcomeBusy) {
+    holdWarning(kEngineBusy);
   }
   thawGame();
 }
@@ -118,20 +120,44 @@ void takeSlotScreenshot(s32 global, s8 slotLetter) {
 }
 
 void handOverSave(s8 slotLetter, s32 global) {
-  const s32 result = static_cast<s32>(
-      platform::callCode(menuState().core.binding.saveState, slotArgument(slotLetter, global), global));
+  CoreState& core = menuState().core;
+  core.handedLoad = 0;
+  core.handOverUnderWay = 1;
+  const s32 result =
+      static_cast<s32>(platform::callCode(core.binding.saveState, slotArgument(slotLetter, global), global));
   if (result < 0 && engineReportsOutcomes()) {
     // Refused at once: the engine never saw the picture taken for it.
     char path[kMenuPathBytes];
     if (shotPathFor(global, slotLetter, path)) sceIoRemove(path);
   }
-  if (awaitOutcome(result) < 0) warnOfRefusal(kStateNotSaved);
+  const s32 outcome = awaitOutcome(result);
+  core.handOverUnderWay = 0;
+  if (outcome < 0) warnOfRefusal(kStateNotSaved);
 }
 
 void handOverLoad(s8 slotLetter, s32 global) {
-  const s32 result = static_cast<s32>(
-      platform::callCode(menuState().core.binding.loadState, slotArgument(slotLetter, global), global));
-  if (awaitOutcome(result) < 0) warnOfRefusal(kStateNotLoaded);
+  CoreState& core = menuState().core;
+  core.handedLoad = 1;
+  core.handOverUnderWay = 1;
+  const s32 result =
+      static_cast<s32>(platform::callCode(core.binding.loadState, slotArgument(slotLetter, global), global));
+  const s32 outcome = awaitOutcome(result);
+  core.handOverUnderWay = 0;
+  if (outcome < 0) warnOfRefusal(kStateNotLoaded);
+}
+
+void tellOfRequestWhileBusy() {
+  CoreState& core = menuState().core;
+  const s32 refused = core.refusedWhileBusy;
+  core.refusedWhileBusy = kRequestNone;
+  if (refused == kRequestNone) return;
+  freezeGame();
+  targetTheShownFrame();
+  holdWarning(refused == kRequestQuickLoad ? kStateNotLoaded : kStateNotSaved);
+  holdWarning(core.handedLoad != 0 ? kLoadUnderWay : kSaveUnderWay);
+  thawGame();
+  // A press while this was shown asked for nothing new.
+  core.refusedWhileBusy = kRequestNone;
 }
 
 void targetTheShownFrame() {

@@ -22,6 +22,12 @@ void takeSlotScreenshot(s32 global, s8 slotLetter);
 void handOverSave(s8 slotLetter, s32 global);
 void handOverLoad(s8 slotLetter, s32 global);
 
+// A quick save or load pressed while another request was under way was not
+// carried out: the player is told so ("STATE NOT SAVED!", then "ANOTHER
+// SAVE IS UNDER WAY") on the shown frame, the game held meanwhile. Nothing
+// when there was none. Called once the request under way is done.
+void tellOfRequestWhileBusy();
+
 // The warning of a missing state file: drawn into DrawTarget, then the
 // freeze, a second with the warning on the shown frame and the game frozen,
 // the picture put back under it, and the thaw.

@@ -135,6 +135,7 @@ int statesThread(SceSize, void*) {
     core.menuRequest = kRequestNone;
     sceKernelWaitSema(core.sema, 1, nullptr);
     serve(core.menuRequest);
+    tellOfRequestWhileBusy();
   }
 }
 
