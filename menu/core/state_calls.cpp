@@ -10,6 +10,7 @@
 #include "menu/shots/screenshot.h"
 #include "menu/ui/drawing.h"
 #include "menu/ui/notice_backup.h"
+#include "menu/ui/refused_states.h"
 #include "menu/ui/slot_files.h"
 #include "menu/ui/text_boxes.h"
 #include "platform/address.h"
@@ -100,6 +101,29 @@ void warnOfRefusal(const char* text) {
   thawGame();
 }
 
+// A save and a load wait for their outcome in this one frame. A load brings
+// back the memory of the moment its state was saved, the saving thread's
+// stack with it, under the loading thread: the console's kernel restores
+// that thread's registers too, but the console model keeps them outside the
+// memory it restores, so the loading thread goes on from its own registers
+// over the saved stack, which holds only if both waited at the same depth.
+[[gnu::noinline]] void handOver(u8 load, s8 slotLetter, s32 global) {
+  CoreState& core = menuState().core;
+  core.handedLoad = load;
+  core.handOverUnderWay = 1;
+  const CodeAddress entry = load != 0 ? core.binding.loadState : core.binding.saveState;
+  const s32 result = static_cast<s32>(platform::callCode(entry, slotArgument(slotLetter, global), global));
+  if (load == 0 && result < 0 && engineReportsOutcomes()) {
+    // Refused at once: the engine never saw the picture taken for it.
+    char path[kMenuPathBytes];
+    if (shotPathFor(global, slotLetter, path)) sceIoRemove(path);
+  }
+  const s32 outcome = awaitOutcome(result);
+  core.handOverUnderWay = 0;
+  if (load != 0 && outcome == ambervale::kOutcomeDamagedStateFile) rememberRefusedState(global, slotLetter);
+  if (outcome < 0) warnOfRefusal(load != 0 ? kStateNotLoaded : kStateNotSaved);
+}
+
 }  // namespace
 
 bool engineBound() {
@@ -119,32 +143,9 @@ void takeSlotScreenshot(s32 global, s8 slotLetter) {
   captureScreenshot(path);
 }
 
-void handOverSave(s8 slotLetter, s32 global) {
-  CoreState& core = menuState().core;
-  core.handedLoad = 0;
-  core.handOverUnderWay = 1;
-  const s32 result =
-      static_cast<s32>(platform::callCode(core.binding.saveState, slotArgument(slotLetter, global), global));
-  if (result < 0 && engineReportsOutcomes()) {
-    // Refused at once: the engine never saw the picture taken for it.
-    char path[kMenuPathBytes];
-    if (shotPathFor(global, slotLetter, path)) sceIoRemove(path);
-  }
-  const s32 outcome = awaitOutcome(result);
-  core.handOverUnderWay = 0;
-  if (outcome < 0) warnOfRefusal(kStateNotSaved);
-}
+void handOverSave(s8 slotLetter, s32 global) { handOver(0, slotLetter, global); }
 
-void handOverLoad(s8 slotLetter, s32 global) {
-  CoreState& core = menuState().core;
-  core.handedLoad = 1;
-  core.handOverUnderWay = 1;
-  const s32 result =
-      static_cast<s32>(platform::callCode(core.binding.loadState, slotArgument(slotLetter, global), global));
-  const s32 outcome = awaitOutcome(result);
-  core.handOverUnderWay = 0;
-  if (outcome < 0) warnOfRefusal(kStateNotLoaded);
-}
+void handOverLoad(s8 slotLetter, s32 global) { handOver(1, slotLetter, global); }
 
 void tellOfRequestWhileBusy() {
   CoreState& core = menuState().core;

@@ -2,6 +2,7 @@
 #include "stick/state_image.h"
 #include "stick/state_image_check.h"
 #include "menu/core/menu_state.h"
+#include "menu/ui/refused_states.h"
 #include "menu/ui/slot_files.h"
 #include "menu/ui/slot_paths.h"
 #include "menu/ui/slot_state.h"
@@ -54,9 +55,13 @@ void listSlot(SlotState& state, s32 global, u32 i) {
   // The low 32 bits of the end offset, as a signed count: state files are far
   // below 2 GiB.
   const SceOff end = sceIoLseek(fd, 0, platform::kIoSeekEnd);
-  const bool damaged = !headerHolds(fd, end);
+  bool damaged = !headerHolds(fd, end);
   sceIoClose(fd);
   state.slotPresent[i] = 1;
+  platform::IoStat stat;
+  const bool statusRead = sceIoGetstat(path, &stat) >= 0;
+  // A load of it was refused: its blocks are damaged, though its header holds.
+  if (statusRead && wasRefused(stat)) damaged = true;
   char scratch[kGameIdBytes];
   const char* set = slots::setName(global, scratch);
   if (damaged) {
@@ -68,9 +73,7 @@ void listSlot(SlotState& state, s32 global, u32 i) {
     const s32 size = static_cast<s32>(static_cast<u32>(end));
     formatTo(sizeLine, kSizeLineBytes, "< %5d KB >", size / static_cast<s32>(kBytesPerKilobyte));
   }
-
-  platform::IoStat stat;
-  if (sceIoGetstat(path, &stat) < 0) {
+  if (!statusRead) {
     // Opened but its status cannot be read: the line has no date.
     formatTo(line, kSlotLineBytes, "SLOT%d: %s_%c", number, set, letter);
     return;

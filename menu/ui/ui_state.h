@@ -2,6 +2,7 @@
 #pragma once
 #include "menu/ui/draw_target.h"
 #include "menu/ui/notice_backup.h"
+#include "menu/ui/refused_states.h"
 #include "menu/ui/slot_state.h"
 #include "platform/types.h"
 
@@ -14,6 +15,8 @@ struct UiState {
   NoticeBackup notice;
   // The slots of the set last listed, the slot cursor and the thumbnails.
   SlotState slots;
+  // State files the engine refused as damaged this boot.
+  RefusedStates refusedStates;
 };
 
 }  // namespace velmora
