@@ -1,6 +1,7 @@
 #include "tools/amberstate/output_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,7 +57,47 @@ std::string writeTemporary(const std::string& target, const std::vector<std::uin
   return {};
 }
 
+// A free name beside `target` for the file it replaces, kept until every
+// output is in place.
+std::string previousName(const std::string& target) {
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    std::string name = target + ".amberstate-previous";
+    if (attempt > 0) name += "-" + std::to_string(attempt);
+    struct stat status;
+    if (::lstat(name.c_str(), &status) != 0 && errno == ENOENT) return name;
+  }
+  return {};
+}
+
+// Where one output stands while the set is put in place.
+struct Placement {
+  std::string temporary;
+  std::string previous;  // the file it replaces, moved aside; empty when none
+  bool placed = false;
+};
+
+// Puts every output back as it was: new ones removed, replaced ones renamed
+// back. A previous file that cannot be renamed back stays under its
+// previous name, never removed.
+void undoPlacements(const std::vector<Output>& outputs, std::vector<Placement>& placements) {
+  for (std::size_t i = placements.size(); i-- > 0;) {
+    Placement& p = placements[i];
+    if (p.placed) {
+      if (fileCalls().rename(outputs[i].path.c_str(), p.temporary.c_str()) != 0) {
+        fileCalls().unlink(outputs[i].path.c_str());
+      }
+    }
+    fileCalls().unlink(p.temporary.c_str());
+    if (!p.previous.empty()) fileCalls().rename(p.previous.c_str(), outputs[i].path.c_str());
+  }
+}
+
 }  // namespace
+
+FileCalls& fileCalls() {
+  static FileCalls calls{::rename, ::unlink};
+  return calls;
+}
 
 std::string writeOutputs(const std::vector<Output>& outputs) {
   for (const Output& output : outputs) {
@@ -65,22 +106,45 @@ std::string writeOutputs(const std::vector<Output>& outputs) {
       return output.path + ": is a folder, not a file";
     }
   }
-  std::vector<std::string> temporaries;
+  std::vector<Placement> placements;
   for (const Output& output : outputs) {
-    std::string temporary;
-    if (std::string problem = writeTemporary(output.path, *output.bytes, temporary); !problem.empty()) {
-      for (const std::string& written : temporaries) ::unlink(written.c_str());
+    Placement placement;
+    if (std::string problem = writeTemporary(output.path, *output.bytes, placement.temporary); !problem.empty()) {
+      undoPlacements(outputs, placements);
       return problem;
     }
-    temporaries.push_back(temporary);
+    placements.push_back(placement);
   }
+  // An earlier output is moved aside, not overwritten, until all of the new
+  // ones are in place: a failure halfway brings every earlier one back.
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (::rename(temporaries[i].c_str(), outputs[i].path.c_str()) != 0) {
-      const std::string problem = outputs[i].path + ": cannot write: " + std::strerror(errno);
-      for (std::size_t j = 0; j < i; ++j) ::unlink(outputs[j].path.c_str());
-      for (std::size_t j = i; j < outputs.size(); ++j) ::unlink(temporaries[j].c_str());
-      return problem;
+    Placement& p = placements[i];
+    const char* target = outputs[i].path.c_str();
+    struct stat status;
+    std::string problem;
+    if (::lstat(target, &status) == 0) {
+      p.previous = previousName(outputs[i].path);
+      if (p.previous.empty()) {
+        problem = "no free name beside it to keep the earlier file under";
+      } else if (fileCalls().rename(target, p.previous.c_str()) != 0) {
+        problem = std::strerror(errno);
+        p.previous.clear();
+      }
     }
+    if (problem.empty()) {
+      if (fileCalls().rename(p.temporary.c_str(), target) == 0) {
+        p.placed = true;
+      } else {
+        problem = std::strerror(errno);
+      }
+    }
+    if (!problem.empty()) {
+      undoPlacements(outputs, placements);
+      return outputs[i].path + ": cannot write: " + problem;
+    }
+  }
+  for (const Placement& p : placements) {
+    if (!p.previous.empty()) fileCalls().unlink(p.previous.c_str());
   }
   return {};
 }

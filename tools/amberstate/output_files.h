@@ -16,8 +16,18 @@ struct Output {
 };
 
 // Writes every output or none: all temporary files are written whole first,
-// then renamed into place; when a rename fails, the outputs already renamed
-// are removed again. Empty on success, else the one line saying what failed.
+// then renamed into place, each file they replace moved aside first and
+// removed only once all are in place; when a rename fails, the new outputs
+// are removed and the earlier files renamed back. Empty on success, else the
+// one line saying what failed.
 std::string writeOutputs(const std::vector<Output>& outputs);
+
+// The file-system calls that put outputs in place, so that a test can make
+// any one of them fail.
+struct FileCalls {
+  int (*rename)(const char* from, const char* to);
+  int (*unlink)(const char* path);
+};
+FileCalls& fileCalls();
 
 }  // namespace amberstate

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <sstream>
 
 #include "stick/origin_record.h"
+#include "tools/amberstate/output_files.h"
 #include "tools/amberstate/state_tool.h"
 
 namespace {
@@ -209,6 +212,54 @@ TEST_F(AmberstateTest, OutputsAreWholeOrAbsent) {
   EXPECT_TRUE(fs::is_symlink(folder / "main.bin.amberstate-partial"));
   EXPECT_TRUE(readBytes(folder / "main.bin") == *main_);
   EXPECT_TRUE(readBytes(folder / "upper.bin") == *upper_);
+}
+
+// A rename that fails at any step of putting the dumps in place leaves the
+// dumps of an earlier extract as they were, and nothing else beside them.
+int renamesBeforeFailure = -1;
+int failingRename(const char* from, const char* to) {
+  if (renamesBeforeFailure-- == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return ::rename(from, to);
+}
+
+TEST_F(AmberstateTest, AFailedExtractKeepsTheEarlierDumps) {
+  const fs::path folder = directory_ / "earlier";
+  for (const bool earlier : {true, false}) {
+    // main.bin aside, the new main.bin in, upper.bin aside, the new upper.bin in.
+    for (int failing = 0; failing < (earlier ? 4 : 2); ++failing) {
+      const std::string what = (earlier ? "over earlier dumps, rename " : "into an empty folder, rename ") +
+                               std::to_string(failing);
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+      if (earlier) {
+        writeBytes(folder / "main.bin", {'o', 'l', 'd', 'm'});
+        writeBytes(folder / "upper.bin", {'o', 'l', 'd', 'u'});
+      }
+      renamesBeforeFailure = failing;
+      amberstate::fileCalls().rename = failingRename;
+      const Result r = runTool({"extract", path("state.bin"), folder.string()});
+      amberstate::fileCalls().rename = ::rename;
+      expectRefused(r, "cannot write", what);
+      std::vector<std::string> left;
+      for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+      std::sort(left.begin(), left.end());
+      const std::vector<std::string> expected =
+          earlier ? std::vector<std::string>{"main.bin", "upper.bin"} : std::vector<std::string>{};
+      EXPECT_EQ(left, expected) << what;
+      if (earlier) {
+        EXPECT_TRUE(readBytes(folder / "main.bin") == (Bytes{'o', 'l', 'd', 'm'})) << what;
+        EXPECT_TRUE(readBytes(folder / "upper.bin") == (Bytes{'o', 'l', 'd', 'u'})) << what;
+      }
+    }
+  }
+  // With nothing failing, the new dumps replace the earlier ones and nothing is left beside them.
+  const Result r = runTool({"extract", path("state.bin"), folder.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(readBytes(folder / "main.bin") == *main_);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 2);
 }
 
 TEST_F(AmberstateTest, InfoShowsWhereTheStateWasMade) {
