@@ -46,9 +46,9 @@ StagingPlan planStaging(const UpperMemorySurvey& s, StagingOperation operation, 
   } else if (operation == StagingOperation::kSave && s.networkLoaded && s.wlanPowered) {
     plan.outcome = kOutcomeNetworkSession;
   } else {
-    // A load reads no more than one read takes, and the room never reaches
-    // past the partition.
-    u32 room = s.room < kStateFileReadLimit ? s.room : kStateFileReadLimit;
+    // An image is never longer than a load can take, and the room never
+    // reaches past the partition.
+    u32 room = s.room < kLongestLoadableFile ? s.room : kLongestLoadableFile;
     if (room > s.partition9.size) room = s.partition9.size;
     const u32 needed = operation == StagingOperation::kSave ? kSmallestImageBytes : bytesNeeded;
     if (room < needed || room == 0) {

@@ -62,8 +62,8 @@ Pass readPass(const char* path) {
   const s32 looked = sceIoGetstat(path, &stat);
   if (looked == slotfiles::kNoSuchFile) return refusedForFile(kOutcomeNoStateFile);
   if (looked < 0) return refusedForCall(kOutcomeNoStateFile);
-  // Longer than one read can bring back: it cannot be this engine's.
-  if (stat.size > static_cast<SceOff>(kStateFileReadLimit)) return refusedForFile(kOutcomeDamagedStateFile);
+  // Longer than any load can take: it cannot be this engine's.
+  if (stat.size >= 0 && !fitsOneLoad(static_cast<u64>(stat.size))) return refusedForFile(kOutcomeDamagedStateFile);
   if (stat.size < static_cast<SceOff>(sizeof(StateImage))) return refusedForFile(kOutcomeDamagedStateFile);
   const u32 length = static_cast<u32>(stat.size);
 

@@ -15,8 +15,7 @@ constexpr SceUID kUserPartition = 2;
 constexpr SceUID kExtraPartition = 8;
 constexpr SceUID kStagingPartition = 9;
 constexpr SceUID kMediaEngineSavePartition = 11;
-// The allocator hands out 256-byte steps.
-constexpr u32 kBlockStep = 256;
+constexpr u32 kBlockStep = kAllocationStep;
 
 constexpr const char* kUmdCacheModule = "sceUmdCache_driver";
 constexpr const char* kNetworkModules[] = {
@@ -88,10 +87,10 @@ SceUID claimRoom(UpperMemorySurvey* s) {
   // which succeed exactly while the range is free.
   u32 most = sceKernelPartitionMaxFreeMemSize(kStagingPartition);
   if (most > p9.size) most = p9.size;
-  if (most > kStateFileReadLimit) most = kStateFileReadLimit;
   most &= ~(kBlockStep - 1);
   // The allocator may refuse a fixed-address block as large as its segment.
   if (most >= 2 * kBlockStep) most -= kBlockStep;
+  if (most > kLongestLoadableFile) most = kLongestLoadableFile;
   SceUID claim = most > 0 ? tryClaim(most) : -1;
   u32 room = claim > 0 ? most : 0;
   if (claim <= 0) {

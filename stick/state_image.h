@@ -13,7 +13,7 @@
 // assembly shares. Freestanding: the suspend routines may use it too.
 //
 //   file/image:  0x000 header (0x100)  0x100 block 1  gap of 1..16  block 2
-//                ^ file length = block2Offset + block2Length <= 0x01800000
+//                ^ file length = block2Offset + block2Length <= 0x017fff00
 #pragma once
 #include "engine/suspend/block_codec.h"
 #include "engine/suspend/image_header.h"
@@ -40,6 +40,15 @@ inline constexpr u32 kSnapshotAreaBytes = kSnapshotAreaEnd - kSnapshotArea;
 // A load reads the state file in one read of at most this many bytes: a
 // longer image can be built but never read back whole.
 inline constexpr u32 kStateFileReadLimit = 0x01800000;
+// The kernel hands out partition 9 in steps of this many bytes, and refuses a
+// block at a fixed address as large as the free segment it starts: the room a
+// load can claim at the snapshot area, in a partition no larger than the read,
+// is one step short of it.
+inline constexpr u32 kAllocationStep = 256;
+// So the longest state file any console can load, and the longest image a
+// save may build: every reader of a file's length holds it to this one rule
+// (fitsOneLoad).
+inline constexpr u32 kLongestLoadableFile = kStateFileReadLimit - kAllocationStep;
 
 // Longest blocks the compressor can write for the two sources.
 inline constexpr u32 kMaxBlock1Length = static_cast<u32>(codec::fastlz_bound(kBlock1SourceBytes));
@@ -48,6 +57,7 @@ inline constexpr u32 kMaxBlock2Length = static_cast<u32>(codec::fastlz_bound(kBl
 static_assert(kBlock2Source == 0x8bc00000);
 static_assert(kSnapshotArea == 0x8a000000 && kSnapshotAreaBytes == 0x01c00000);
 static_assert(kStateFileReadLimit <= kSnapshotAreaBytes);
+static_assert(kLongestLoadableFile == 0x017fff00);
 static_assert(suspend::kMagicA == 0xdadadada && suspend::kMagicB == 0x33333333);
 static_assert(suspend::kBlock1Offset == sizeof(StateImage));
 static_assert(kMaxBlock1Length == 34603008 && kMaxBlock2Length == 4325376);
@@ -66,12 +76,18 @@ constexpr u32 block2CapacityFor(u32 block2Offset) {
 struct ImageGeometry {
   u32 block1SourceBytes;
   u32 block2SourceBytes;
-  u32 readLimit;
+  u32 readLimit;  // the longest file a load takes
 
   constexpr u32 maxBlock1Length() const { return static_cast<u32>(codec::fastlz_bound(static_cast<int>(block1SourceBytes))); }
   constexpr u32 maxBlock2Length() const { return static_cast<u32>(codec::fastlz_bound(static_cast<int>(block2SourceBytes))); }
 };
-inline constexpr ImageGeometry kConsoleGeometry{kBlock1SourceBytes, kBlock2SourceBytes, kStateFileReadLimit};
+inline constexpr ImageGeometry kConsoleGeometry{kBlock1SourceBytes, kBlock2SourceBytes, kLongestLoadableFile};
+
+// The one rule on a state file's length: whether a load can take a file this
+// long. The engine's checks, the menu's listing and amberstate all ask it.
+constexpr bool fitsOneLoad(u64 fileLength, const ImageGeometry& geometry = kConsoleGeometry) {
+  return fileLength <= geometry.readLimit;
+}
 static_assert(kConsoleGeometry.maxBlock1Length() == kMaxBlock1Length);
 
 // Why an image is refused, in the order the rules are tested: the header's
@@ -124,7 +140,7 @@ constexpr ImageProblem checkImageHeader(const StateImage& header, u32 fileLength
   if (header.block2Length == 0 || header.block2Length > geometry.maxBlock2Length()) {
     return ImageProblem::kBadBlock2Length;
   }
-  if (fileLength > geometry.readLimit) {
+  if (!fitsOneLoad(fileLength, geometry)) {
     return ImageProblem::kTooLongToLoad;
   }
   if (header.block2Offset + header.block2Length != fileLength) {
@@ -143,7 +159,7 @@ constexpr const char* describeImageProblem(ImageProblem problem) {
     case ImageProblem::kBadBlock1Length: return "block 1 length is 0 or beyond what 32 MiB compresses to";
     case ImageProblem::kBadBlock2Offset: return "block 2 offset breaks the (block1Length & ~0xf) + 0x110 rule";
     case ImageProblem::kBadBlock2Length: return "block 2 length is 0 or beyond what 4 MiB compresses to";
-    case ImageProblem::kTooLongToLoad: return "longer than the 0x01800000 bytes a load reads";
+    case ImageProblem::kTooLongToLoad: return "longer than the 25,165,568 bytes (0x017fff00) a load can take";
     case ImageProblem::kLengthMismatch: return "file length is not block2Offset + block2Length";
     case ImageProblem::kBrokenChecksumRecord: return "checksum record damaged (neither empty nor a version 1 record)";
     case ImageProblem::kHeaderChecksum: return "header checksum does not match: the header is damaged";

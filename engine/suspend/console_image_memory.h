@@ -12,13 +12,13 @@ namespace ambervale::suspend {
 
 static_assert(kSnapshotArea == SNAPSHOT_AREA);
 
-// An image may take no more of the snapshot area than a load reads back:
+// An image may take no more of the snapshot area than a load can take back:
 // one that grew past block 2's source would overwrite what block 2 is still
-// to compress, and one longer than the read limit could not be loaded whole,
+// to compress, and one longer than a load takes could not be loaded whole,
 // so it is no good save either.
 inline constexpr u32 kImageLimit =
-    kStateFileReadLimit < kSnapshotAreaBytes ? kStateFileReadLimit : kSnapshotAreaBytes;
-static_assert(kImageLimit == 0x01800000);
+    kLongestLoadableFile < kSnapshotAreaBytes ? kLongestLoadableFile : kSnapshotAreaBytes;
+static_assert(kImageLimit == 0x017fff00);
 
 // The room the engine handed over (suspend_images.h): an image never takes
 // more, so it stays clear of every block that others keep in the upper

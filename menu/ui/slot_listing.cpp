@@ -27,7 +27,7 @@ constexpr u32 kDateTextBytes = 16;
 // continuation is its business: any kernel address passes here.
 bool headerHolds(SceUID fd, SceOff length) {
   if (length < static_cast<SceOff>(sizeof(ambervale::StateImage)) ||
-      length > static_cast<SceOff>(ambervale::kStateFileReadLimit)) {
+      !ambervale::fitsOneLoad(static_cast<u64>(length))) {
     return false;
   }
   ambervale::StateImage header;

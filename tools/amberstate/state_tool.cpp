@@ -177,7 +177,7 @@ int commandInfo(const std::string& path, std::ostream& out, std::ostream& err) {
   std::uint64_t length = 0;
   // The header is enough to describe; the blocks are read only up to what a
   // load reads.
-  if (std::string error = readFile(path, ambervale::kStateFileReadLimit, file, length); !error.empty()) {
+  if (std::string error = readFile(path, ambervale::kLongestLoadableFile, file, length); !error.empty()) {
     return fail(err, error);
   }
   if (file.size() < sizeof(StateImage)) {
@@ -202,7 +202,7 @@ int commandVerify(const std::string& path, const std::string* continuationText, 
   }
   Bytes file;
   std::uint64_t length = 0;
-  if (std::string error = readFile(path, ambervale::kStateFileReadLimit, file, length); !error.empty()) {
+  if (std::string error = readFile(path, ambervale::kLongestLoadableFile, file, length); !error.empty()) {
     return fail(err, error);
   }
   if (length > file.size()) {
@@ -220,7 +220,7 @@ int commandVerify(const std::string& path, const std::string* continuationText, 
 int commandExtract(const std::string& path, const std::string& directory, std::ostream& out, std::ostream& err) {
   Bytes file;
   std::uint64_t length = 0;
-  if (std::string error = readFile(path, ambervale::kStateFileReadLimit, file, length); !error.empty()) {
+  if (std::string error = readFile(path, ambervale::kLongestLoadableFile, file, length); !error.empty()) {
     return fail(err, error);
   }
   if (length > file.size()) {
@@ -259,7 +259,7 @@ int commandPack(const std::string& mainPath, const std::string& upperPath, const
       return fail(err, error);
     }
     if (ambervale::checkImageHeader(headerOf(from), static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                                        length, ambervale::kStateFileReadLimit))) != ImageProblem::kNone) {
+                                                        length, ambervale::kLongestLoadableFile))) != ImageProblem::kNone) {
       return fail(err, *fromPath + ": not a state file to take the saved context from");
     }
     context = headerOf(from);
@@ -402,9 +402,9 @@ std::string packImage(const Dumps& dumps, Bytes& file, const StateImage* context
   header.block2Length = static_cast<std::uint32_t>(block2Length);
   std::memcpy(area.data(), &header, sizeof header);
   const std::uint64_t length = static_cast<std::uint64_t>(block2Offset) + static_cast<std::uint32_t>(block2Length);
-  if (length > ambervale::kStateFileReadLimit) {
+  if (!ambervale::fitsOneLoad(length)) {
     return "the image would be " + std::to_string(length) + " bytes, longer than the " +
-           std::to_string(ambervale::kStateFileReadLimit) + " bytes a load reads";
+           std::to_string(ambervale::kLongestLoadableFile) + " bytes a load can take";
   }
   area.resize(static_cast<std::size_t>(length));
   ambervale::stampChecksum(*reinterpret_cast<StateImage*>(area.data()));

@@ -118,8 +118,8 @@ const Case kCases[] = {
        s.umdCacheLoaded = true;
      },
      StagingOperation::kSave, 0, kOutcomeExtraRam, 0},
-    {"a room larger than a load reads is cut to it", [](UpperMemorySurvey& s) { s.room = 0x01C00000; },
-     StagingOperation::kSave, 0, 0, kStateFileReadLimit},
+    {"a room larger than a load can take is cut to it", [](UpperMemorySurvey& s) { s.room = 0x01C00000; },
+     StagingOperation::kSave, 0, 0, kLongestLoadableFile},
     {"a room reaching past the partition is cut to it",
      [](UpperMemorySurvey& s) {
        s.partition9.size = 8 * MiB;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "model/controller.h"
-#include "model/io.h"
-#include "model/power.h"
+#include "model/devices/controller.h"
+#include "model/io/io.h"
+#include "model/kernel/power.h"
 #include "platform/records.h"
 #include "scenario_fixture.h"
 

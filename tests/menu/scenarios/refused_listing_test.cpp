@@ -7,7 +7,7 @@
 
 #include "menu/core/menu_state.h"
 #include "menu/ui/slot_files.h"
-#include "model/power.h"
+#include "model/kernel/power.h"
 #include "platform/records.h"
 #include "scenario_fixture.h"
 

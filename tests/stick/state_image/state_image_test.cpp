@@ -70,10 +70,16 @@ TEST(StateImageHeader, OneRowPerRule) {
 }
 
 TEST(StateImageHeader, LargestLoadableImageIsAccepted) {
-  // An image that ends exactly at the read limit.
-  const StateImage h = goodHeader(0x013ffef0, ambervale::kStateFileReadLimit - ambervale::suspend::block2OffsetFor(0x013ffef0));
-  ASSERT_EQ(lengthOf(h), ambervale::kStateFileReadLimit);
+  // An image that ends exactly where the longest room a load claims ends, one
+  // allocation step short of the read, and one a step longer (as long as
+  // the read itself).
+  const std::uint32_t block2Offset = ambervale::suspend::block2OffsetFor(0x013ffef0);
+  const StateImage h = goodHeader(0x013ffef0, ambervale::kLongestLoadableFile - block2Offset);
+  ASSERT_EQ(lengthOf(h), 0x017fff00u);
   EXPECT_EQ(ambervale::checkImageHeader(h, lengthOf(h)), ImageProblem::kNone);
+  const StateImage read = goodHeader(0x013ffef0, ambervale::kStateFileReadLimit - block2Offset);
+  ASSERT_EQ(lengthOf(read), 0x01800000u);
+  EXPECT_EQ(ambervale::checkImageHeader(read, lengthOf(read)), ImageProblem::kTooLongToLoad);
 }
 
 TEST(StateImageHeader, BlockCapacitiesKeepTheImageInsideTheSnapshotArea) {

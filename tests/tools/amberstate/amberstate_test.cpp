@@ -338,7 +338,7 @@ TEST_F(AmberstateTest, BadInputsAreRefusedWithOneLine) {
          setWord(b, 0x18, 0x00400000);
          b.resize(0x01800110);
        },
-       "longer than the 0x01800000 bytes"},
+       "longer than the 25,165,568 bytes"},
   };
   Bytes withoutChecksum = *state_;
   std::fill(withoutChecksum.begin() + 0x80, withoutChecksum.begin() + 0xa0, 0);

@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, SnapshotLimit,
                          CaseName());
 
 TEST(SnapshotLimitOnTheConsole, ImageLimitIsWhatALoadReadsBackAndBelowBlock2) {
-  EXPECT_EQ(kImageLimit, 0x01800000u);
+  EXPECT_EQ(kImageLimit, 0x017fff00u);
   EXPECT_LE(kSnapshotArea + kImageLimit, kBlock2Source);
 }
 

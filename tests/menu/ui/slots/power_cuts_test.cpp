@@ -352,7 +352,7 @@ TEST_F(PowerCuts, AnImageOverTheLimitIsNotWrittenAndIsReported) {
   writeHost(name('u', "bmn"), "the new picture");
   putFakeImage('N');
   auto* header = platform::toPointer<ambervale::StateImage>(ambervale::kSnapshotArea);
-  header->block2Length = ambervale::kStateFileReadLimit - header->block2Offset + 1;
+  header->block2Length = ambervale::kLongestLoadableFile - header->block2Offset + 1;
   ambervale::EngineState& engine = ambervale::engineState();
   std::snprintf(engine.statePath, sizeof engine.statePath, "%s/ABCD12345_u.bin", kStateDir);
   EXPECT_EQ(ambervale::writeImageToStateFile(), ambervale::kOutcomeWriteFailed);
