@@ -35,6 +35,8 @@ inline constexpr u32 kRequestLoad = 2;
 inline constexpr s32 kAlarmIdle = 0;
 inline constexpr s32 kAlarmWanted = -1;  // set the wake alarm at the next suspend event
 inline constexpr s32 kAlarmSet = 1;
+// Our suspend is in its phase-1 loop: each round moves the alarm on.
+inline constexpr s32 kAlarmFollowing = 2;
 
 struct EngineState {
   u32 shuttingDown;

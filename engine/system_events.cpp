@@ -1,5 +1,6 @@
-// "ProcessSignals": sets the wake alarm when a requested suspend begins, and
-// after the resume tells the "InOutThread" what is to be done.
+// "ProcessSignals": keeps the wake alarm ahead of a requested suspend, ends a
+// request whose suspend was cancelled, and after the resume tells the
+// "InOutThread" what is to be done.
 #include "engine/engine.h"
 #include "engine/engine_state.h"
 #include "stick/state_image.h"
@@ -10,12 +11,22 @@
 namespace ambervale {
 namespace {
 
-// The console wakes by itself this long after a suspend that a request started.
+// The console wakes by itself this long after the last event of a suspend
+// that a request started. The hooked function runs after that event and the
+// alarm must still be ahead when the console sleeps: the routines of a full
+// capture take well under this on the console's CPU (bench/suspend).
 constexpr u64 kWakeAfterSeconds = 2;
 // A tick counts microseconds. Adding to it here keeps sceRtcTickAddSeconds out
 // of the imports: the resolvers remap that NID per version, on 6.20 to a
 // routine no public list names.
 constexpr u64 kTicksPerSecond = 1'000'000;
+
+void setAlarmAhead(u64 seconds) {
+  u64 now = 0;
+  sceRtcGetCurrentTick(&now);
+  u64 alarm = now + seconds * kTicksPerSecond;
+  sceRtcSetAlarmTick(&alarm);
+}
 
 }  // namespace
 
@@ -23,12 +34,25 @@ int ProcessSignals(int event, char*, void*, int*) {
   EngineState& state = engineState();
   const u32 code = static_cast<u32>(event);
   if (code == platform::kEventSuspending) {
-    if (state.alarmState == kAlarmWanted) {
-      u64 now = 0;
-      sceRtcGetCurrentTick(&now);
-      u64 alarm = now + kWakeAfterSeconds * kTicksPerSecond;
-      sceRtcSetAlarmTick(&alarm);
+    // Sent on every round while something holds the suspend up (a game
+    // keeping the volatile memory, a power lock, a busy Media Engine): an
+    // alarm set only at the first round could pass before the console sleeps,
+    // and nothing would wake it.
+    if (state.alarmState == kAlarmWanted || state.alarmState == kAlarmFollowing) {
+      setAlarmAhead(kWakeAfterSeconds);
+      state.alarmState = kAlarmFollowing;
+    }
+  } else if (code == platform::kEventLastBeforeSleep) {
+    if (state.alarmState == kAlarmFollowing) {
+      setAlarmAhead(kWakeAfterSeconds);
       state.alarmState = kAlarmSet;
+    }
+  } else if (code == platform::kEventQueryCancelled) {
+    // Another handler refused the suspend we asked for: no suspend and no
+    // resume follow, so the request ends here and the hook is disarmed.
+    if (state.alarmState == kAlarmWanted && state.requestKind != kRequestNone) {
+      state.routineMissed = 1;
+      sceKernelSignalSema(state.semaController, 1);
     }
   } else if (code == platform::kEventResumed) {
     state.shortcutLatch = 0;

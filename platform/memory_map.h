@@ -17,6 +17,11 @@ inline constexpr u32 kUpperMemorySize = 0x02000000;
 inline constexpr ConsoleAddress kVideoMemory = 0x04000000;
 inline constexpr u32 kVideoMemorySize = 0x00200000;
 
+// The scratchpad: 16 KiB of fast memory inside the CPU, not part of main
+// memory, reached at this address from kernel and user code alike.
+inline constexpr ConsoleAddress kScratchpad = 0x00010000;
+inline constexpr u32 kScratchpadSize = 0x00004000;
+
 // Segment bits: kernel addresses are 0x8..., their uncached twins 0xA...;
 // user addresses become uncached with bit 30 set.
 inline constexpr u32 kKernelSegmentBit = 0x80000000;

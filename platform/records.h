@@ -122,7 +122,9 @@ struct SysEventHandler {
 static_assert(sizeof(SysEventHandler) == 0x40);
 
 // System events as the modules use them.
-inline constexpr u32 kEventSuspending = 0x401;   // the console is going to sleep
+inline constexpr u32 kEventQueryCancelled = 0x101;  // a handler refused the query: no suspend follows
+inline constexpr u32 kEventSuspending = 0x401;   // the console is going to sleep (every round of its phase-1 loop)
+inline constexpr u32 kEventLastBeforeSleep = 0x4000;  // the last event before the hooked function and the power-off
 inline constexpr u32 kEventResumed = 0x400000;   // the console has woken up
 
 // One controller record as the console fills it.

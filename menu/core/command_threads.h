@@ -34,5 +34,8 @@ inline constexpr char kSaveUnderWay[] = "ANOTHER SAVE IS UNDER WAY";
 inline constexpr char kLoadUnderWay[] = "ANOTHER LOAD IS UNDER WAY";
 // ...when the engine refused it as busy, not knowing with what.
 inline constexpr char kEngineBusy[] = "A SAVE OR LOAD IS UNDER WAY";
+// Shown when the engine has not said how a save or load ended within the time
+// the menu waits for it: the player is not told "done" on a guess.
+inline constexpr char kStateNotConfirmed[] = "STATE NOT CONFIRMED!";
 
 }  // namespace velmora

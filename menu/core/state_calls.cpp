@@ -56,9 +56,14 @@ bool shotPathFor(s32 global, s8 slotLetter, char* path) {
   return ambervale::slotfiles::slotFilePath(statePath, ambervale::slotfiles::SlotFile::kNewPicture, path);
 }
 
+// What awaitOutcome gives when the engine has not answered within the limit.
+// Not an engine outcome: the engine never reports it.
+constexpr s32 kOutcomeNotConfirmed = 2;
+static_assert(ambervale::outcomeIsFinal(kOutcomeNotConfirmed) && kOutcomeNotConfirmed != ambervale::kOutcomeDone);
+
 // The final outcome of the request just handed over: asked for until the
-// engine has one. Without the query, or past the limit, nothing is known and
-// nothing is shown.
+// engine has one. A module without the query cannot tell (nothing is shown);
+// past the limit the engine has not said, and that is what the player is told.
 s32 awaitOutcome(s32 immediate) {
   if (immediate < 0) return immediate;
   const CodeAddress query = menuState().core.binding.lastResult;
@@ -68,7 +73,7 @@ s32 awaitOutcome(s32 immediate) {
     if (ambervale::outcomeIsFinal(outcome)) return outcome;
     sceKernelDelayThread(kOutcomePollMicroseconds);
   }
-  return ambervale::kOutcomeDone;
+  return kOutcomeNotConfirmed;
 }
 
 // One warning on the frame the display shows, for as long as it takes to read.
@@ -101,6 +106,17 @@ void warnOfRefusal(const char* text) {
   thawGame();
 }
 
+void tellOutcome(s32 outcome, const char* refusal) {
+  if (outcome == kOutcomeNotConfirmed) {
+    freezeGame();
+    targetTheShownFrame();
+    holdWarning(kStateNotConfirmed);
+    thawGame();
+  } else if (outcome < 0) {
+    warnOfRefusal(refusal);
+  }
+}
+
 // A save and a load wait for their outcome in this one frame. A load brings
 // back the memory of the moment its state was saved, the saving thread's
 // stack with it, under the loading thread: the console's kernel restores
@@ -121,7 +137,7 @@ void warnOfRefusal(const char* text) {
   const s32 outcome = awaitOutcome(result);
   core.handOverUnderWay = 0;
   if (load != 0 && outcome == ambervale::kOutcomeDamagedStateFile) rememberRefusedState(global, slotLetter);
-  if (outcome < 0) warnOfRefusal(load != 0 ? kStateNotLoaded : kStateNotSaved);
+  tellOutcome(outcome, load != 0 ? kStateNotLoaded : kStateNotSaved);
 }
 
 }  // namespace

@@ -333,6 +333,7 @@ const std::vector<CoprocessorEvent>& Cpu::coprocessorEvents() const { return emu
 void Cpu::clearCoprocessorEvents() { emulator_->clearEvents(); }
 
 void Cpu::countInstructions(bool on) { emulator_->countInstructions(on); }
+bool Cpu::countingInstructions() const { return emulator_->countingInstructions(); }
 u64 Cpu::instructionCount() const { return emulator_->instructionCount(); }
 void Cpu::resetInstructionCount() { emulator_->resetInstructionCount(); }
 void Cpu::setMemoryObserver(MemoryObserver* observer) { emulator_->setMemoryObserver(observer); }

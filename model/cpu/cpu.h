@@ -130,6 +130,7 @@ class Cpu {
   // Off by default: counting costs a block hook. Jumps that the dispatch
   // follows on the host side and host functions are not counted.
   void countInstructions(bool on);
+  bool countingInstructions() const;
   u64 instructionCount() const;
   void resetInstructionCount();
 

@@ -89,6 +89,7 @@ Emulator::Emulator(Memory& memory) : memory_(memory) {
   check(uc_ctl_set_cpu_model(uc_, UC_CPU_MIPS32_4KC), "choosing the MIPS32 4Kc");
   map(kPhysicalMain, kMainAndUpperSize, memory_.mainAndUpper(), UC_PROT_ALL, "main and upper memory");
   map(kPhysicalVideo, platform::kVideoMemorySize, memory_.video(), UC_PROT_ALL, "video memory");
+  map(platform::kScratchpad, platform::kScratchpadSize, memory_.scratchpad(), UC_PROT_ALL, "scratchpad");
   // No code runs from the uncached user views: a translated block is kept by
   // physical address, and these would be second copies to invalidate.
   map(kUncachedMain, kMainAndUpperSize, memory_.mainAndUpper(), UC_PROT_READ | UC_PROT_WRITE,

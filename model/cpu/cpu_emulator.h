@@ -63,6 +63,7 @@ class Emulator {
   const std::vector<CoprocessorEvent>& events() const { return events_; }
   void clearEvents() { events_.clear(); }
   void countInstructions(bool on);
+  bool countingInstructions() const { return counting_; }
   u64 instructionCount() const { return instructionCount_; }
   void resetInstructionCount() { instructionCount_ = 0; }
   void setMemoryObserver(Cpu::MemoryObserver* observer);

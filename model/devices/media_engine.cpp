@@ -6,6 +6,7 @@
 #include "model/kernel/driver_event_handler.h"
 #include "model/memory/memory.h"
 #include "model/kernel/power.h"
+#include "model/kernel/scheduler.h"
 #include "model/kernel/suspend_events.h"
 #include "platform/address.h"
 #include "platform/records.h"
@@ -29,8 +30,15 @@ u32 word(const std::vector<u8>& bytes, u32 offset) {
 }
 void setWord(std::vector<u8>& bytes, u32 offset, u32 value) { std::memcpy(bytes.data() + offset, &value, 4); }
 
+// The answer of a handler that holds the suspend's phase-1 loop up.
+constexpr s32 kBusyAnswer = -1;
+
 u32 mediaEngineEventHandler(u32 event, u32, u32, u32) {
   MediaEngine& engine = Console::current().mediaEngine();
+  if (event == suspend_event::kPhase1Busy && engine.busy()) {
+    // The suspend waits for the work in hand; the loop asks again next round.
+    return static_cast<u32>(kBusyAnswer);
+  }
   if (event == suspend_event::kSaveGraphicsAndMediaEngine) {
     engine.saveAndHalt();
   } else if (event == suspend_event::kRestoreVideoAndMediaEngine) {
@@ -52,6 +60,10 @@ MediaEngine::~MediaEngine() = default;
 // The first model has no upper memory; where it keeps the Media Engine's
 // memory instead is not modelled: there it simply survives.
 bool MediaEngine::hasSaveArea() const { return console_.config().modelNumber != 0; }
+
+void MediaEngine::keepBusyUntil(u64 time) { busyUntil_ = time; }
+
+bool MediaEngine::busy() const { return console_.scheduler().now() < busyUntil_; }
 
 bool MediaEngine::started() { return console_.memory().read32(startedWord_) != 0; }
 

@@ -10,6 +10,8 @@
 //     memory (partition 11, 0x8BC00000, the save area the kernel names) and
 //     halts: the image a save takes holds it there;
 //   - at event 0x10005 it is rebooted from that copy.
+// Busy with work it cannot break off (a scenario says until when), it answers
+// 0x402 "busy" and so holds the suspend's phase-1 loop up.
 // (On the first model, which has no upper memory, it keeps its memory over
 // the suspend: where that console puts it is not modelled.)
 // Whether it was started is kept in kernel memory, as the kernel keeps its
@@ -45,6 +47,10 @@ class MediaEngine {
   // Work steps done since it was started, as its memory counts them.
   u32 workSteps();
 
+  // Work it cannot break off until that clock time.
+  void keepBusyUntil(u64 time);
+  bool busy() const;
+
   // The suspend's two steps (its event handler calls them).
   void saveAndHalt();
   void reboot();
@@ -58,6 +64,7 @@ class MediaEngine {
   std::vector<u8> memory_;
   u64 doneUntil_ = 0;
   bool halted_ = false;
+  u64 busyUntil_ = 0;
 };
 
 }  // namespace model

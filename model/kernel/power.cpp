@@ -1,12 +1,13 @@
 // The power service's thread and its suspend cycle.
 #include "model/kernel/power.h"
 
-#include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "model/console.h"
+#include "model/cpu/cpu.h"
 #include "model/devices/edram_copy.h"
 #include "model/fail.h"
 #include "model/memory/memory.h"
@@ -15,6 +16,7 @@
 #include "model/kernel/scheduler_errors.h"
 #include "model/kernel/suspend_events.h"
 #include "platform/address.h"
+#include "platform/memory_map.h"
 
 namespace model {
 namespace {
@@ -23,15 +25,21 @@ namespace {
 constexpr const char* kSuspendEventName = "suspend";
 constexpr const char* kResumeEventName = "resume";
 constexpr u32 kEventNameBytes = 16;
+// More records than any console registers: a list longer than this loops.
+constexpr u32 kMostHandlers = 512;
 
-const char* holderName(u32 holder) {
-  switch (static_cast<VolatileHolder>(holder)) {
-    case VolatileHolder::None: return "nobody";
-    case VolatileHolder::Module: return "a module";
-    case VolatileHolder::Game: return "the game";
-    case VolatileHolder::PowerService: return "the power service";
-  }
-  return "?";
+std::string holdText(u32 reasons) {
+  std::string text;
+  auto add = [&](u32 bit, const char* what) {
+    if ((reasons & bit) == 0) return;
+    if (!text.empty()) text += ", ";
+    text += what;
+  };
+  add(kHeldByPowerLock, "a power lock");
+  add(kHeldByVolatileLock, "the volatile memory's lock");
+  add(kHeldByPowerCallback, "a busy power callback");
+  add(kHeldByBusyHandler, "a handler busy at 0x402");
+  return text;
 }
 
 std::string kindText(const PowerEvent& event) {
@@ -41,17 +49,33 @@ std::string kindText(const PowerEvent& event) {
     case PowerEventKind::kSuspendRequested: return "suspend requested";
     case PowerEventKind::kUserSuspend: return "user suspend";
     case PowerEventKind::kSystemEvent: return std::string("event ") + code;
-    case PowerEventKind::kWaitingForVolatileMemory:
-      return std::string("waiting: the volatile memory is locked by ") + holderName(event.code);
+    case PowerEventKind::kQueryRefused: return std::string("query refused by the handler at ") + code;
+    case PowerEventKind::kHeldUp: return "held up by " + holdText(event.code);
     case PowerEventKind::kFrozen: return "frozen, the volatile memory locked";
     case PowerEventKind::kVolatileMemoryReleased: return "the volatile memory released";
     case PowerEventKind::kHookCalled: return std::string("hook called at ") + code;
+    case PowerEventKind::kScratchpadSaved: return "scratchpad saved";
     case PowerEventKind::kAsleep: return "asleep";
     case PowerEventKind::kWokenByAlarm: return "woken by the alarm";
     case PowerEventKind::kWokenBySwitch: return "woken by the power switch";
+    case PowerEventKind::kScratchpadRestored: return "scratchpad restored";
     case PowerEventKind::kStandby: return "standby";
   }
   return "?";
+}
+
+platform::SysEventHandler* recordAt(Memory& memory, ConsoleAddress address) {
+  return reinterpret_cast<platform::SysEventHandler*>(memory.bytes(address, sizeof(platform::SysEventHandler)));
+}
+
+// What the power-off leaves in the scratchpad: nothing of what it held.
+void loseScratchpad(Memory& memory) {
+  u8* bytes = memory.bytes(platform::kScratchpad, platform::kScratchpadSize);
+  u32 seed = 0x5c7a7c4du;
+  for (u32 i = 0; i < platform::kScratchpadSize; i += 4) {
+    seed = seed * 1664525u + 1013904223u;
+    std::memcpy(bytes + i, &seed, 4);
+  }
 }
 
 }  // namespace
@@ -67,6 +91,8 @@ Power::Power(Console& console) : console_(console) {
   resumeName_ = memory.reserve(kEventNameBytes, 4, "resume event name");
   memory.writeString(resumeName_, kResumeEventName);
   resultWord_ = memory.reserve(4, 4, "system event result");
+  handlerHead_ = memory.reserve(4, 4, "system event handler list");
+  scratchpadCopy_ = memory.reserve(platform::kScratchpadSize, 64, "power service resume area: scratchpad");
 
   Scheduler& scheduler = console_.scheduler();
   thread_ = scheduler.createThread("ScePowerService", kPowerServicePriority, 0,
@@ -108,14 +134,16 @@ int Power::serviceMain() {
 
 s32 Power::beginSuspend(PowerEventKind origin) {
   if (standby_) return error::kPowerOff;
-  if (pending_ || inCycle_) return error::kSuspendBusy;
+  record(origin);
+  // Before the freeze the cycle under way serves this request too; one
+  // already waiting to start serves it as well.
+  if (pending_ || (inCycle_ && !pastFreeze_)) return 0;
   Scheduler& scheduler = console_.scheduler();
   pending_ = true;
   startAt_ = scheduler.now() + kSuspendStartDelayUs;
-  record(origin);
   // The service thread waits idle for a request (or has not yet run, and then
-  // sees pending_ first).
-  scheduler.setWaitDeadline(thread_, startAt_);
+  // sees pending_ first); in a cycle it looks at pending_ when the cycle ends.
+  if (!inCycle_) scheduler.setWaitDeadline(thread_, startAt_);
   return 0;
 }
 
@@ -150,26 +178,51 @@ std::optional<u64> Power::alarmWakeTime() {
   return console_.scheduler().now() + (*alarmTick_ - nowTick);
 }
 
+void Power::spend(u64 microseconds, const char* what) {
+  if (microseconds == 0) return;
+  ModelWait work;
+  work.what = what;
+  work.until = console_.scheduler().now() + microseconds;
+  work.whileHeld = true;
+  console_.scheduler().wait(work, "the power service at work");
+}
+
 void Power::runSuspendCycle() {
   Scheduler& scheduler = console_.scheduler();
   Partitions& partitions = console_.partitions();
+  Memory& memory = console_.memory();
   // Nothing else runs while the power service dispatches, and from the freeze
-  // to the end of the resume; only the phase-1 loop lets the others run while
-  // it waits.
+  // to the end of the resume; only the loops let the others run between rounds.
   scheduler.holdSwitches();
   inCycle_ = true;
+  pastFreeze_ = false;
   ++suspends_;
 
-  dispatch(suspend_event::kQuery);
+  const Answers query = dispatch(suspend_event::kQuery);
+  if (query.anyBelowZero) {
+    record(PowerEventKind::kQueryRefused, query.firstBelowZero);
+    dispatch(suspend_event::kQueryCancelled);
+    inCycle_ = false;
+    scheduler.releaseSwitches();
+    return;
+  }
   dispatchRange(suspend_event::kPhase2First, suspend_event::kPhase2Last);
-  waitForTheVolatileMemory();
-  dispatchRange(suspend_event::kPhase1First, suspend_event::kPhase1Last);
+  for (PowerCallback& callback : callbacks_) {
+    callback.busy = true;
+    if (callback.notify) callback.notify();
+  }
+  dispatch(suspend_event::kPhase1Start);
+  runPhaseOneLoop();
+
+  pastFreeze_ = true;
   partitions.lockVolatileForSuspend();
   record(PowerEventKind::kFrozen);
+  dispatch(suspend_event::kFreeze);
   dispatchRange(suspend_event::kPhase0First, suspend_event::kPhase0Last);
+  spend(kPhase0Us, "the phase-0 copies");
 
   // The hooked function runs here, after the last phase-0 event, where the
-  // console goes on to write back the caches and power off: only from this
+  // console goes on to save the scratchpad and power off: only from this
   // point does main memory hold the video memory's copy (0x4003) and the top
   // 4 MiB of the upper memory the Media Engine's (0x4005), so an image taken
   // here holds the whole machine. A load goes on from this same point of the
@@ -178,8 +231,25 @@ void Power::runSuspendCycle() {
   // meanwhile is overwritten then.
   if (hookFunction_ != 0) {
     record(PowerEventKind::kHookCalled, hookFunction_);
+    // A bench that counts already keeps its count.
+    Cpu& cpu = console_.cpu();
+    const bool counting = cpu.countingInstructions();
+    cpu.countInstructions(true);
+    const u64 before = cpu.instructionCount();
     platform::callCode(hookFunction_, hookArgument_);
+    const u64 executed = cpu.instructionCount() - before;
+    cpu.countInstructions(counting);
+    const double seconds = static_cast<double>(executed) * kRoutineClocksPerInstruction / kCpuClockHz;
+    spend(static_cast<u64>(std::llround(seconds * 1e6)), "the hooked function's code");
   }
+
+  // The scratchpad is not main memory: it goes to the resume area (in kernel
+  // memory) before the power-off, and what the hooked function left in it is
+  // what comes back.
+  std::memcpy(memory.bytes(scratchpadCopy_, platform::kScratchpadSize),
+              memory.bytes(platform::kScratchpad, platform::kScratchpadSize), platform::kScratchpadSize);
+  record(PowerEventKind::kScratchpadSaved);
+  spend(kPowerOffUs, "the power-off");
 
   asleep_ = true;
   scheduler.setConsoleAsleep(true);
@@ -194,32 +264,71 @@ void Power::runSuspendCycle() {
   } else {
     record(PowerEventKind::kWokenBySwitch);
   }
+  lastWake_ = scheduler.now();
   asleep_ = false;
   scheduler.setConsoleAsleep(false);
-  // Powered again, the video memory holds nothing of what it held.
+  // Powered again, the video memory and the scratchpad hold nothing of what
+  // they held.
   loseVideoMemory(console_);
+  loseScratchpad(memory);
+  spend(kWakeUpUs, "the wake-up");
 
+  std::memcpy(memory.bytes(platform::kScratchpad, platform::kScratchpadSize),
+              memory.bytes(scratchpadCopy_, platform::kScratchpadSize), platform::kScratchpadSize);
+  record(PowerEventKind::kScratchpadRestored);
   dispatchRange(suspend_event::kResumeFirst, suspend_event::kResumeLast);
+  dispatch(suspend_event::kMelt);
   partitions.unlockVolatileAfterResume();
   record(PowerEventKind::kVolatileMemoryReleased);
+  dispatchRange(suspend_event::kResumeLateFirst, suspend_event::kResumeLateBusy - 1);
+  runBusyResumeLoop();
   dispatch(suspend_event::kResumeComplete);
   inCycle_ = false;
+  pastFreeze_ = false;
   scheduler.releaseSwitches();
 }
 
-void Power::waitForTheVolatileMemory() {
-  Scheduler& scheduler = console_.scheduler();
-  Partitions& partitions = console_.partitions();
-  if (partitions.volatileHolder() == VolatileHolder::None) return;
-  record(PowerEventKind::kWaitingForVolatileMemory, static_cast<u32>(partitions.volatileHolder()));
-  scheduler.releaseSwitches();
-  while (partitions.volatileHolder() != VolatileHolder::None) {
-    ModelWait poll;
-    poll.what = "the volatile memory's lock";
-    poll.until = scheduler.now() + kVolatileLockPollUs;
-    scheduler.wait(poll, "the suspend's phase-1 loop");
+u32 Power::holdReasons(bool busyHandler) const {
+  u32 reasons = 0;
+  if (powerLocks_ > 0) reasons |= kHeldByPowerLock;
+  if (console_.partitions().volatileHolder() != VolatileHolder::None) reasons |= kHeldByVolatileLock;
+  for (const PowerCallback& callback : callbacks_) {
+    if (callback.busy) reasons |= kHeldByPowerCallback;
   }
-  scheduler.holdSwitches();
+  if (busyHandler) reasons |= kHeldByBusyHandler;
+  return reasons;
+}
+
+void Power::runPhaseOneLoop() {
+  Scheduler& scheduler = console_.scheduler();
+  u32 shown = 0;
+  for (;;) {
+    dispatch(suspend_event::kPhase1Round);
+    const bool busy = dispatch(suspend_event::kPhase1Busy).anyBelowZero;
+    const u32 reasons = holdReasons(busy);
+    if (reasons == 0) return;
+    // One line each time what holds it changes, not one a round.
+    if (reasons != shown) record(PowerEventKind::kHeldUp, reasons);
+    shown = reasons;
+    scheduler.releaseSwitches();
+    ModelWait round;
+    round.what = "the next round of the suspend's phase-1 loop";
+    round.until = scheduler.now() + kPhase1RoundUs;
+    scheduler.wait(round, "the suspend's phase-1 loop");
+    scheduler.holdSwitches();
+  }
+}
+
+void Power::runBusyResumeLoop() {
+  Scheduler& scheduler = console_.scheduler();
+  while (dispatch(suspend_event::kResumeLateBusy).anyBelowZero) {
+    scheduler.releaseSwitches();
+    ModelWait round;
+    round.what = "the next round of the resume's busy loop";
+    round.until = scheduler.now() + kPhase1RoundUs;
+    scheduler.wait(round, "the resume's busy loop");
+    scheduler.holdSwitches();
+  }
 }
 
 void Power::dispatchRange(u32 first, u32 last) {
@@ -230,42 +339,86 @@ void Power::dispatchRange(u32 first, u32 last) {
   }
 }
 
-void Power::dispatch(u32 event) {
+Power::Answers Power::dispatch(u32 event) {
   record(PowerEventKind::kSystemEvent, event);
   Memory& memory = console_.memory();
   const ConsoleAddress name = event < suspend_event::kResumeFirst ? suspendName_ : resumeName_;
-  // A handler may register or unregister others; this dispatch keeps its list.
-  const std::vector<ConsoleAddress> handlers = handlers_;
-  for (const ConsoleAddress address : handlers) {
+  Answers answers;
+  ConsoleAddress at = memory.read32(handlerHead_);
+  for (u32 walked = 0; at != 0; ++walked) {
+    if (walked == kMostHandlers) fail("the system event handler list loops");
     platform::SysEventHandler handler;
-    std::memcpy(&handler, memory.bytes(address, sizeof handler), sizeof handler);
-    if ((event & handler.typeMask) == 0 || handler.handler == 0) continue;
-    memory.write32(resultWord_, 0);
-    platform::callCode(handler.handler, event, name, u32{0}, resultWord_);
+    std::memcpy(&handler, recordAt(memory, at), sizeof handler);
+    // Taken before the call: a handler may unregister itself.
+    const ConsoleAddress next = handler.next;
+    if ((event & handler.typeMask) != 0 && handler.handler != 0) {
+      memory.write32(resultWord_, 0);
+      const s32 answer = static_cast<s32>(platform::callCode(handler.handler, event, name, u32{0}, resultWord_));
+      if (answer < 0 && !answers.anyBelowZero) {
+        answers.anyBelowZero = true;
+        answers.firstBelowZero = at;
+      }
+    }
+    at = next;
   }
   if (eventObserver_) eventObserver_(event);
+  return answers;
 }
 
 s32 Power::registerHandler(platform::SysEventHandler* handler) {
   if (handler == nullptr) return error::kInvalidPointer;
-  const ConsoleAddress address = console_.memory().addressOf(handler);
+  Memory& memory = console_.memory();
+  const ConsoleAddress address = memory.addressOf(handler);
   if (handler->size != static_cast<s32>(sizeof(platform::SysEventHandler))) {
     return error::kHandlerRecordSize;
   }
-  if (std::find(handlers_.begin(), handlers_.end(), address) != handlers_.end()) {
-    return error::kHandlerRegistered;
+  u32 walked = 0;
+  for (ConsoleAddress at = memory.read32(handlerHead_); at != 0; at = recordAt(memory, at)->next) {
+    if ((at & platform::kPhysicalMask) == (address & platform::kPhysicalMask)) return error::kHandlerRegistered;
+    if (++walked == kMostHandlers) fail("the system event handler list loops");
   }
-  handlers_.push_back(address);
+  handler->next = memory.read32(handlerHead_);
+  memory.write32(handlerHead_, address);
   return 0;
 }
 
 s32 Power::unregisterHandler(platform::SysEventHandler* handler) {
   if (handler == nullptr) return error::kInvalidPointer;
-  const ConsoleAddress address = console_.memory().addressOf(handler);
-  const auto it = std::find(handlers_.begin(), handlers_.end(), address);
-  if (it == handlers_.end()) return error::kHandlerUnknown;
-  handlers_.erase(it);
+  Memory& memory = console_.memory();
+  const u32 physical = memory.addressOf(handler) & platform::kPhysicalMask;
+  ConsoleAddress link = handlerHead_;  // the word that points at the record
+  u32 walked = 0;
+  for (ConsoleAddress at = memory.read32(link); at != 0; at = memory.read32(link)) {
+    if ((at & platform::kPhysicalMask) == physical) {
+      memory.write32(link, recordAt(memory, at)->next);
+      handler->next = 0;
+      return 0;
+    }
+    link = at + static_cast<u32>(__builtin_offsetof(platform::SysEventHandler, next));
+    if (++walked == kMostHandlers) fail("the system event handler list loops");
+  }
+  return error::kHandlerUnknown;
+}
+
+s32 Power::lockPower() {
+  ++powerLocks_;
   return 0;
+}
+
+s32 Power::unlockPower() {
+  if (powerLocks_ == 0) return error::kPowerNotLocked;
+  --powerLocks_;
+  return 0;
+}
+
+s32 Power::registerPowerCallback(const std::string& name, std::function<void()> notify) {
+  callbacks_.push_back({name, std::move(notify), false});
+  return static_cast<s32>(callbacks_.size() - 1);
+}
+
+void Power::powerCallbackDone(s32 callback) {
+  if (callback < 0 || static_cast<usize>(callback) >= callbacks_.size()) fail("no such power callback");
+  callbacks_[static_cast<usize>(callback)].busy = false;
 }
 
 void Power::setHookableFunction(CodeAddress function, ConsoleAddress argumentRecord) {

@@ -2,31 +2,51 @@
 //
 // A suspend, asked for by scePowerRequestSuspend or by the user (the power
 // switch), is carried out by the power service's own thread, a model thread of
-// high priority: the request returns at once and the suspend starts
-// kSuspendStartDelayUs later, that is as soon as the running threads have
-// settled. It runs as the console's power service runs it (the event codes are
-// in model/kernel/suspend_events.h; each dispatch reaches every registered handler
-// whose type mask shares a bit with the code, in registration order):
-//   1. the query event 0x100 and the phase-2 events 0x200 to 0x202;
-//   2. the phase-1 loop: while anyone else holds the volatile-memory lock the
-//      suspend waits, looking again every kVolatileLockPollUs with the other
-//      threads running (the console does not suspend over it); then the
-//      phase-1 events 0x400 to 0x402 (0x401: the engine's wake alarm);
-//   3. the freeze: the power service takes the volatile-memory lock itself;
-//      from here to the end nothing else runs;
-//   4. the phase-0 events from 0x400F down to 0x4000: at 0x4005 the Media
-//      Engine leaves its memory at 0x8BC00000 (model/devices/media_engine.h), at
+// high priority: the request returns 0 at once, always (the console refuses
+// nothing here: a suspend that does not happen shows only in what follows), and
+// the suspend starts kSuspendStartDelayUs later, as soon as the running threads
+// have settled. A request while a suspend is under way joins it until the
+// freeze; after the freeze it is kept for a suspend of its own once this one
+// has resumed. The cycle runs as the console's power service runs it (event
+// codes in model/suspend_events.h; every dispatch walks the handler records
+// from the newest to the oldest through their `next` links, and reaches those
+// whose type mask shares a bit with the code):
+//   1. the query 0x100 to every handler; when one answers below 0, the query is
+//      cancelled (0x101) and there is no suspend and no resume at all;
+//   2. the phase-2 events 0x200 to 0x202; the power callbacks are told the
+//      console is suspending;
+//   3. 0x400 once, then the phase-1 loop of kPhase1RoundUs rounds: each round
+//      sends 0x401 and 0x402 first (0x401: the engine's wake alarm) and only
+//      then looks at what holds the suspend up: a power lock, the
+//      volatile-memory lock held by anyone, a power callback still busy, a
+//      handler that answered 0x402 below 0 (busy, as a busy Media Engine does).
+//      While anything does, the other threads run until the next round;
+//   4. the freeze: the power service takes the volatile-memory lock and sends
+//      0x1000; from here to the end of the resume nothing else runs;
+//   5. the phase-0 events from 0x400F down to 0x4000: at 0x4005 the Media
+//      Engine leaves its memory at 0x8BC00000 (model/media_engine.h), at
 //      0x4003 the graphics driver copies the video memory into the volatile
-//      memory (model/devices/edram_copy.h);
-//   5. the hookable power function with its argument record (see
-//      setHookableFunction), when one is set;
-//   6. sleep: the clock jumps to the alarm when one is set ahead of it (the
+//      memory (model/edram_copy.h);
+//   6. the hookable power function with its argument record (see
+//      setHookableFunction), when one is set; the emulated code it runs takes
+//      console time by its instruction count (kRoutineClocksPerInstruction);
+//   7. the scratchpad copied into the power service's resume area in kernel
+//      memory (the timers' and interrupt controller's registers are saved
+//      there too on the console; the model has none to save);
+//   8. sleep: the clock jumps to the alarm when one is set ahead of it (the
 //      alarm is then cleared), or the console stays asleep until the scenario
-//      presses the power switch; the video memory wakes holding noise;
-//   7. the resume events 0x10000 up to 0x1000F (0x10005: video memory and the
-//      Media Engine back from their copies), the volatile-memory lock given
-//      back, then 0x400000.
-// Every step lands in the event log with its time.
+//      presses the power switch; the video memory and the scratchpad wake
+//      holding noise;
+//   9. the scratchpad back from the resume area, the resume events 0x10000 up
+//      to 0x1000F (0x10005: video memory and the Media Engine back from their
+//      copies), melt 0x40000, the volatile-memory lock given back, then
+//      0x100000 to 0x100002 (0x100002 repeated each round while a handler
+//      answers it below 0, the threads running meanwhile), then 0x400000.
+// The steps take the console time below. Every step lands in the event log
+// with its time.
+//
+// Power locks (scePowerLock) and power callbacks are kept here as the game and
+// other plug-ins use them: the model's game and tests take them.
 //
 // Standby (scePowerRequestStandby) turns the console off for good: no thread
 // runs again and runs only let the clock go on.
@@ -50,24 +70,52 @@ inline constexpr s32 kPowerServicePriority = 8;
 inline constexpr u32 kPowerServiceStackSize = 0x4000;
 // How long after a request the suspend starts.
 inline constexpr u64 kSuspendStartDelayUs = 1000;
-// How often the phase-1 loop looks again at a volatile-memory lock held by
-// someone else.
-inline constexpr u64 kVolatileLockPollUs = 10000;
+// One round of the phase-1 loop (and of the busy loop at 0x100002).
+inline constexpr u64 kPhase1RoundUs = 10000;
 // The clock's ticks are microseconds.
 inline constexpr u64 kTicksPerSecond = 1'000'000;
+
+// Console time of the suspend's own steps. Assumed figures (nothing public
+// times them); they keep a suspend and a resume from being instantaneous.
+// Phase 0: the graphics driver copies 4 MiB of video memory over the bus
+// (about 0.3 GB/s) and the Media Engine its 4 MiB: about 30 ms in all.
+inline constexpr u64 kPhase0Us = 30'000;
+// From the hooked function's return to sleep: cache write-back, the last
+// handlers, the system controller's power-off.
+inline constexpr u64 kPowerOffUs = 20'000;
+// From the wake-up to the first resume event: the system controller powers
+// the CPU and memory up and the resume path runs.
+inline constexpr u64 kWakeUpUs = 50'000;
+// The emulated code of the hooked function (the engine's routines) at the
+// console's 333 MHz, at the clocks an instruction the bench's cost model gives
+// the snapshot over its captures, cache line fills included (bench/suspend:
+// about 60 % of the snapshot's clocks are fills, so about 2.5 an instruction).
+inline constexpr double kCpuClockHz = 333e6;
+inline constexpr double kRoutineClocksPerInstruction = 2.5;
 
 enum class PowerEventKind {
   kSuspendRequested,  // scePowerRequestSuspend
   kUserSuspend,       // the user's own suspend (the power switch)
   kSystemEvent,       // a dispatch; code = the event
-  kWaitingForVolatileMemory,  // the phase-1 loop waits; code = the VolatileHolder
+  kQueryRefused,      // a handler answered the query below 0; code = its record
+  kHeldUp,            // the phase-1 loop goes another round; code = HoldReason bits
   kFrozen,            // the power service took the volatile-memory lock
   kHookCalled,        // the hookable function was called; code = its address
+  kScratchpadSaved,   // the scratchpad copied to the resume area
   kAsleep,            // the console went to sleep
   kWokenByAlarm,
   kWokenBySwitch,
+  kScratchpadRestored,
   kVolatileMemoryReleased,  // the power service gave the lock back
   kStandby,           // scePowerRequestStandby
+};
+
+// What held the phase-1 loop up in a round (bits of kHeldUp's code).
+enum HoldReason : u32 {
+  kHeldByPowerLock = 0x1,
+  kHeldByVolatileLock = 0x2,
+  kHeldByPowerCallback = 0x4,
+  kHeldByBusyHandler = 0x8,
 };
 
 struct PowerEvent {
@@ -88,12 +136,13 @@ class Power {
   Power& operator=(const Power&) = delete;
 
   // ---- The kernel's side (scePower_driver, sceSysEventForKernel, sceRtc_driver)
-  // 0, or kSuspendBusy while a suspend is asked for or under way, kPowerOff in standby.
+  // Always 0 (kPowerOff in standby, where no caller runs).
   s32 requestSuspend();
   // Turns the console off; a simulated caller never returns from it.
   s32 requestStandby();
-  // The record must lie in simulated memory, as the kernel keeps it there; it
-  // is read afresh at every dispatch. Handlers are called in registration order.
+  // The record must lie in simulated memory, as the kernel keeps it there. It
+  // goes to the front of the list, which lives in the records' `next` fields
+  // and a head word in kernel memory: a restore brings back the saved list.
   s32 registerHandler(platform::SysEventHandler* handler);
   s32 unregisterHandler(platform::SysEventHandler* handler);
   // The real-time clock: config().bootTick + the virtual clock.
@@ -101,9 +150,19 @@ class Power {
   // Null clears the alarm. An alarm that is not ahead of the clock when the
   // console goes to sleep does not wake it (and is dropped then).
   s32 setAlarm(const u64* tick);
+  // scePowerLock / scePowerUnlock: while any lock is held no suspend passes
+  // the phase-1 loop. Unlock below zero is refused.
+  s32 lockPower();
+  s32 unlockPower();
+  s32 powerLocks() const { return powerLocks_; }
+  // A power callback: told at phase 2 (notify runs in the power service's
+  // thread and must not block), it holds the suspend up until its owner calls
+  // powerCallbackDone, as a callback does until its thread has run it.
+  s32 registerPowerCallback(const std::string& name, std::function<void()> notify);
+  void powerCallbackDone(s32 callback);
 
   // ---- The scenario's side --------------------------------------------------
-  // The function the power service calls in step 2, with platform::callCode
+  // The function the power service calls in step 6, with platform::callCode
   // (function, argumentRecord); 0 leaves the step out.
   void setHookableFunction(CodeAddress function, ConsoleAddress argumentRecord);
   CodeAddress hookableFunction() const { return hookFunction_; }
@@ -116,44 +175,66 @@ class Power {
   std::optional<u64> alarm() const { return alarmTick_; }
   bool asleep() const { return asleep_; }
   bool inStandby() const { return standby_; }
-  // A suspend has been asked for and has not yet completed its resume.
+  // A suspend has been asked for and has not yet completed its resume (or
+  // been cancelled).
   bool suspending() const { return pending_ || inCycle_; }
-  // Suspend cycles begun since boot.
+  // Suspend cycles begun since boot (a cancelled query counts).
   u32 suspendCount() const { return suspends_; }
+  // When the console last woke (the clock at the wake-up), if it ever slept.
+  std::optional<u64> lastWake() const { return lastWake_; }
   const std::vector<PowerEvent>& events() const { return events_; }
   std::string eventLog() const;
   SceUID serviceThread() const { return thread_; }
+  // The resume area's copy of the scratchpad.
+  ConsoleAddress scratchpadResumeArea() const { return scratchpadCopy_; }
   // Called after each system event's dispatch, with nothing else running:
   // tests look at memory there (the video memory just copied, just back).
   void setEventObserver(std::function<void(u32 event)> observer) { eventObserver_ = std::move(observer); }
 
  private:
+  struct Answers {
+    bool anyBelowZero = false;
+    ConsoleAddress firstBelowZero = 0;
+  };
+  struct PowerCallback {
+    std::string name;
+    std::function<void()> notify;
+    bool busy = false;
+  };
   int serviceMain();
   void runSuspendCycle();
-  void dispatch(u32 event);
+  void runPhaseOneLoop();
+  void runBusyResumeLoop();
+  u32 holdReasons(bool busyHandler) const;
+  Answers dispatch(u32 event);
   void dispatchRange(u32 first, u32 last);
-  void waitForTheVolatileMemory();
+  void spend(u64 microseconds, const char* what);
   s32 beginSuspend(PowerEventKind origin);
   std::optional<u64> alarmWakeTime();
   void record(PowerEventKind kind, u32 code = 0);
 
   Console& console_;
   SceUID thread_ = 0;
-  std::vector<ConsoleAddress> handlers_;
+  ConsoleAddress handlerHead_ = 0;  // the newest record, in kernel memory
   CodeAddress hookFunction_ = 0;
   ConsoleAddress hookArgument_ = 0;
   std::optional<u64> alarmTick_;
+  std::optional<u64> lastWake_;
   bool pending_ = false;
   u64 startAt_ = 0;
   bool inCycle_ = false;
+  bool pastFreeze_ = false;
   bool asleep_ = false;
   bool standby_ = false;
   u32 suspends_ = 0;
+  s32 powerLocks_ = 0;
+  std::vector<PowerCallback> callbacks_;
   std::vector<PowerEvent> events_;
   std::function<void(u32)> eventObserver_;
   ConsoleAddress suspendName_ = 0;
   ConsoleAddress resumeName_ = 0;
   ConsoleAddress resultWord_ = 0;
+  ConsoleAddress scratchpadCopy_ = 0;
 };
 
 }  // namespace model

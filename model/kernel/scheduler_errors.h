@@ -29,7 +29,7 @@ inline constexpr s32 kIllegalIdKind = errorWord(0x800201bc);     // id list of a
 inline constexpr s32 kIllegalCount = errorWord(0x800201bd);      // a semaphore count out of range
 
 // The power service.
-inline constexpr s32 kSuspendBusy = errorWord(0x802b0100);  // a suspend is already asked for or running
+inline constexpr s32 kPowerNotLocked = errorWord(0x802b0100);  // an unlock with no power lock held
 inline constexpr s32 kPowerOff = errorWord(0x802b0101);     // the console is in standby
 
 // System-event handlers.

@@ -28,6 +28,7 @@ std::string hex(u32 value) {
 struct Buffers {
   u8* mainAndUpper;
   u8* video;
+  u8* scratchpad;
 };
 
 Buffers& buffers() {
@@ -37,7 +38,8 @@ Buffers& buffers() {
       if (p == MAP_FAILED) fail("cannot map the simulated memory");
       return static_cast<u8*>(p);
     };
-    return Buffers{map(kPhysicalMainAndUpperSize), map(platform::kVideoMemorySize)};
+    return Buffers{map(kPhysicalMainAndUpperSize), map(platform::kVideoMemorySize),
+                   map(platform::kScratchpadSize)};
   }();
   return b;
 }
@@ -63,8 +65,10 @@ Memory::Memory(Console&) : reserveNext_(layout::kModelArea) {
   Buffers& b = buffers();
   mainAndUpper_ = b.mainAndUpper;
   video_ = b.video;
+  scratchpad_ = b.scratchpad;
   std::memset(mainAndUpper_, 0, kPhysicalMainAndUpperSize);
   std::memset(video_, 0, platform::kVideoMemorySize);
+  std::memset(scratchpad_, 0, platform::kScratchpadSize);
 }
 
 Memory::~Memory() = default;
@@ -80,6 +84,10 @@ u8* Memory::bytes(ConsoleAddress address, u32 length) {
         length <= platform::kVideoMemorySize - (physical - kPhysicalVideo)) {
       return video_ + (physical - kPhysicalVideo);
     }
+    if (physical >= platform::kScratchpad && physical - platform::kScratchpad < platform::kScratchpadSize &&
+        length <= platform::kScratchpadSize - (physical - platform::kScratchpad)) {
+      return scratchpad_ + (physical - platform::kScratchpad);
+    }
   }
   fail("access outside the memory map at " + hex(address) + " (" + std::to_string(length) +
        " bytes)");
@@ -88,7 +96,8 @@ u8* Memory::bytes(ConsoleAddress address, u32 length) {
 bool Memory::contains(const void* pointer) const {
   const u8* p = static_cast<const u8*>(pointer);
   return (p >= mainAndUpper_ && p < mainAndUpper_ + kPhysicalMainAndUpperSize) ||
-         (p >= video_ && p < video_ + platform::kVideoMemorySize);
+         (p >= video_ && p < video_ + platform::kVideoMemorySize) ||
+         (p >= scratchpad_ && p < scratchpad_ + platform::kScratchpadSize);
 }
 
 ConsoleAddress Memory::addressOf(const void* pointer) const {
@@ -98,6 +107,9 @@ ConsoleAddress Memory::addressOf(const void* pointer) const {
   }
   if (p >= video_ && p < video_ + platform::kVideoMemorySize) {
     return platform::kVideoMemory + static_cast<u32>(p - video_);
+  }
+  if (p >= scratchpad_ && p < scratchpad_ + platform::kScratchpadSize) {
+    return platform::kScratchpad + static_cast<u32>(p - scratchpad_);
   }
   char text[64];
   std::snprintf(text, sizeof text, "%p", pointer);

@@ -50,6 +50,7 @@ class Memory {
   // Host buffers behind the map, for the emulated CPU to map directly.
   u8* mainAndUpper() { return mainAndUpper_; }  // 64 MiB from physical 0x08000000
   u8* video() { return video_; }                // 2 MiB from physical 0x04000000
+  u8* scratchpad() { return scratchpad_; }      // 16 KiB from physical 0x00010000
 
   // The memory-card register: the value read next, and how many reads came.
   void setMemoryCardRegister(u32 value) { memoryCardRegister_ = value; }
@@ -61,6 +62,7 @@ class Memory {
  private:
   u8* mainAndUpper_;
   u8* video_;
+  u8* scratchpad_;
   u32 reserveNext_;
   struct Reservation {
     ConsoleAddress start;

@@ -1,5 +1,7 @@
 // PspLsLibrary's shortcut buttons as the impose driver's controller reads meet
 // them, and the suspends they lead to.
+#include <optional>
+
 #include "engine/engine.h"
 #include "engine/engine_state.h"
 #include "stick/state_outcome.h"
@@ -130,29 +132,76 @@ TEST_F(OneRequest, ARequestWhileAnotherIsUnderWayIsRefused) {
   EXPECT_EQ(console().memory().read32(0x8a000008), 0xffffffffu) << "restored";
 }
 
-// A save whose suspend the power service refuses, or whose suspend goes by
-// without reaching the hooked function, ends as refused: the hook is disarmed
-// (the player's own next suspend takes no snapshot), nothing is written, and
-// the next request is served.
-TEST_F(OneRequest, ASuspendRefusedOrMissedEndsTheRequest) {
+// Another plug-in's handler that refuses every query while it is registered.
+u32 refuseQuery(u32 event, u32, u32, u32) { return event == 0x100 ? static_cast<u32>(-1) : 0; }
+
+platform::SysEventHandler* refusingRecord(model::Console& console) {
+  const ConsoleAddress address = console.memory().reserve(sizeof(platform::SysEventHandler), 4, "refusing handler");
+  auto* record = reinterpret_cast<platform::SysEventHandler*>(console.memory().bytes(address, 64));
+  record->size = sizeof(platform::SysEventHandler);
+  record->typeMask = 0x00ffff00;
+  record->handler = platform::codeAddressOf<&refuseQuery>();
+  return record;
+}
+
+// A save asked for while the player's own suspend is about to begin joins it:
+// the console refuses no request, and that suspend takes the snapshot.
+TEST_F(OneRequest, ASaveAskedForAsThePlayersOwnSuspendBeginsJoinsIt) {
+  boot();
+  console().power().userSuspend();
+  EXPECT_EQ(ambervale::pspLsSaveState('u', 0), 0);
+  settle();
+  EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeDone);
+  EXPECT_TRUE(fileExists(statePath('u')));
+  EXPECT_EQ(console().power().suspendCount(), 1u);
+}
+
+// A query another handler refuses brings no suspend and no resume: the request
+// ends as refused there, the hook is disarmed (the player's own next sleep
+// takes no snapshot), nothing is written, and the next request is served.
+TEST_F(OneRequest, QueryRefusedEndsTheRequestAndFreesTheEngine) {
   boot();
   const auto& state = ambervale::engineState();
   const u32 hookWord = console().memory().read32(state.powerHookSite);
+  ASSERT_EQ(ambervale::pspLsSaveState('u', 0), 0);
+  settle();
+  ASSERT_TRUE(fileExists(statePath('u')));
+  const u32 suspends = console().power().suspendCount();
+  const std::optional<u64> woken = console().power().lastWake();
+  platform::SysEventHandler* refuser = refusingRecord(console());
+  ASSERT_EQ(console().power().registerHandler(refuser), 0);
 
+  for (const bool load : {false, true}) {
+    SCOPED_TRACE(load ? "load" : "save");
+    EXPECT_EQ(load ? ambervale::pspLsLoadState('u', 0) : ambervale::pspLsSaveState('d', 0), 0);
+    settle();
+    EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeSuspendRefused);
+    EXPECT_EQ(console().memory().read32(state.powerHookSite), hookWord);
+    EXPECT_EQ(console().power().lastWake(), woken) << "never asleep";
+  }
+  EXPECT_EQ(console().power().suspendCount(), suspends + 2);
+  ASSERT_EQ(console().power().unregisterHandler(refuser), 0);
   console().power().userSuspend();
-  EXPECT_LT(ambervale::pspLsSaveState('u', 0), 0) << "a suspend is already under way";
-  EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeSuspendRefused);
-  EXPECT_EQ(console().memory().read32(state.powerHookSite), hookWord);
   console().runFor(500'000);
   console().power().pressPowerSwitch();
   settle();
-  EXPECT_FALSE(fileExists(statePath('u')));
-
-  console().power().setHookableFunction(0, 0);  // this suspend leaves the hooked function out
-  const u32 suspends = console().power().suspendCount();
-  EXPECT_GE(ambervale::pspLsSaveState('u', 0), 0);
+  EXPECT_FALSE(fileExists(statePath('d'))) << "the player's own sleep took no snapshot";
+  EXPECT_EQ(ambervale::pspLsSaveState('d', 0), 0) << "free for the next request";
   settle();
-  EXPECT_EQ(console().power().suspendCount(), suspends + 1);
+  EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeDone);
+  EXPECT_TRUE(fileExists(statePath('d')));
+}
+
+// A save whose suspend goes by without reaching the hooked function ends as
+// refused: the hook is disarmed, nothing is written.
+TEST_F(OneRequest, ASuspendThatMissesTheHookEndsTheRequest) {
+  boot();
+  const auto& state = ambervale::engineState();
+  const u32 hookWord = console().memory().read32(state.powerHookSite);
+  console().power().setHookableFunction(0, 0);  // this suspend leaves the hooked function out
+  EXPECT_EQ(ambervale::pspLsSaveState('u', 0), 0);
+  settle();
+  EXPECT_EQ(console().power().suspendCount(), 1u);
   EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeSuspendRefused);
   EXPECT_EQ(console().memory().read32(state.powerHookSite), hookWord);
   EXPECT_FALSE(fileExists(statePath('u')));

@@ -149,7 +149,7 @@ TEST_P(VideoAcrossStates, ASaveWaitsWhileTheGameKeepsTheVolatileMemory) {
   EXPECT_TRUE(console().power().suspending());
   EXPECT_FALSE(fileExists(statePath('u')));
   EXPECT_GE(console().game().frameCounter(), frameAsked + 25) << "the game plays on";
-  EXPECT_NE(console().power().eventLog().find("waiting: the volatile memory is locked by the game"), std::string::npos);
+  EXPECT_NE(console().power().eventLog().find("held up by the volatile memory's lock"), std::string::npos);
 
   console().partitions().unlockVolatileForGame();
   const u32 frameReleased = console().game().frameCounter();

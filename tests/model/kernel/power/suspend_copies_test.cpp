@@ -132,9 +132,10 @@ TEST_F(SuspendCopies, AMediaEngineNeverStartedLeavesTheTopOfTheUpperMemoryAlone)
 }
 
 // Another holder of the volatile-memory lock holds the suspend up in its
-// phase-1 loop, with the game playing on; once the lock is let go the suspend
-// goes on within one look, the phase-1 events (the engine's alarm) after it.
-TEST_F(SuspendCopies, ASuspendWaitsWhileAnotherHolderKeepsTheVolatileMemory) {
+// phase-1 loop, with the game playing on; every round sends 0x401 again (the
+// engine's alarm moves with it); once the lock is let go the suspend goes on
+// within one round.
+TEST_F(SuspendCopies, VolatileLockHeldHoldsThePhaseOneLoopRoundByRound) {
   struct Case {
     VolatileHolder holder;
     const char* named;
@@ -165,16 +166,15 @@ TEST_F(SuspendCopies, ASuspendWaitsWhileAnotherHolderKeepsTheVolatileMemory) {
     scheduler().runFor(100'000);
     EXPECT_TRUE(power().suspending());
     EXPECT_FALSE(power().asleep());
-    EXPECT_GE(ticks, ticksBefore + 95) << "the game plays on";
-    EXPECT_TRUE(transcript().empty()) << "no phase-1 event yet";
-    EXPECT_EQ(scePowerRequestSuspend(), error::kSuspendBusy);
+    EXPECT_GE(ticks, ticksBefore + 85) << "the game plays on";
+    EXPECT_EQ(transcript().size(), 10u) << "0x401 on every round";
+    EXPECT_EQ(scePowerRequestSuspend(), 0) << "it joins the suspend under way";
     const auto& events = power().events();
-    const auto waiting = std::find_if(events.begin() + static_cast<std::ptrdiff_t>(logFrom), events.end(), [](const PowerEvent& e) {
-      return e.kind == PowerEventKind::kWaitingForVolatileMemory;
-    });
-    ASSERT_NE(waiting, events.end());
-    EXPECT_EQ(describe(*waiting),
-              std::to_string(asked + kSuspendStartDelayUs) + " us waiting: the volatile memory is locked by " + c.named);
+    const auto held = std::find_if(events.begin() + static_cast<std::ptrdiff_t>(logFrom), events.end(),
+                                   [](const PowerEvent& e) { return e.kind == PowerEventKind::kHeldUp; });
+    ASSERT_NE(held, events.end());
+    EXPECT_EQ(describe(*held),
+              std::to_string(asked + kSuspendStartDelayUs) + " us held up by the volatile memory's lock");
 
     const u64 released = scheduler().now();
     if (c.holder == VolatileHolder::Game) {
@@ -182,13 +182,15 @@ TEST_F(SuspendCopies, ASuspendWaitsWhileAnotherHolderKeepsTheVolatileMemory) {
     } else {
       ASSERT_EQ(sceKernelVolatileMemUnlock(0), 0);
     }
-    scheduler().runFor(2'500'000);
+    scheduler().runFor(3'000'000);
     EXPECT_FALSE(power().suspending()) << power().eventLog();
-    ASSERT_EQ(transcript().size(), 1u);
-    const u64 phaseOne = std::stoull(transcript()[0]);
-    EXPECT_GE(phaseOne, released);
-    EXPECT_LE(phaseOne, released + kVolatileLockPollUs);
+    ASSERT_EQ(transcript().size(), 11u);
+    const u64 lastRound = std::stoull(transcript().back());
+    EXPECT_GE(lastRound, released);
+    EXPECT_LE(lastRound, released + kPhase1RoundUs);
     EXPECT_EQ(partitions().volatileHolder(), VolatileHolder::None);
+    // Woken by the alarm of the last round, not of the first.
+    EXPECT_EQ(power().lastWake(), lastRound + 2'000'000);
   }
   EXPECT_EQ(power().suspendCount(), 2u);
 }

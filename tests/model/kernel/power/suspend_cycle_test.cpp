@@ -72,20 +72,23 @@ TEST_F(PowerTest, ARequestedSuspendRunsItsStepsInOrderAndTheAlarmWakesIt) {
   });
   scheduler().runFor(3'000'000);
 
+  // The newest handler hears each event first.
   EXPECT_THAT(transcript(),
               ElementsAre("0 requesting", "0 request returned 0", "200 requester goes on",
                           "1000 alarm handler event 0x401 \"suspend\"",
-                          "1000 hooked function, argument 4660, awake",
-                          "2001000 alarm handler event 0x400000 \"resume\"",
-                          "2001000 resume handler event 0x400000 \"resume\"", "2001000 bystander"));
+                          "31000 hooked function, argument 4660, awake",
+                          "2051000 resume handler event 0x400000 \"resume\"",
+                          "2051000 alarm handler event 0x400000 \"resume\"", "2051000 bystander"));
   char hookLine[48];
-  std::snprintf(hookLine, sizeof hookLine, "1000 us hook called at 0x%08x", hook);
+  std::snprintf(hookLine, sizeof hookLine, "31000 us hook called at 0x%08x", hook);
   EXPECT_THAT(powerLog(true),
               ElementsAre("0 us suspend requested", "1000 us events 0x100 0x200 0x201 0x202 0x400 0x401 0x402",
                           "1000 us frozen, the volatile memory locked",
-                          "1000 us events" + codes(0x400f, 0x4000), hookLine, "1000 us asleep",
-                          "2001000 us woken by the alarm", "2001000 us events" + codes(0x10000, 0x1000f),
-                          "2001000 us the volatile memory released", "2001000 us events 0x400000"));
+                          "1000 us events 0x1000" + codes(0x400f, 0x4000), hookLine, "31000 us scratchpad saved",
+                          "51000 us asleep", "2001000 us woken by the alarm", "2051000 us scratchpad restored",
+                          "2051000 us events" + codes(0x10000, 0x1000f) + " 0x40000",
+                          "2051000 us the volatile memory released",
+                          "2051000 us events 0x100000 0x100001 0x100002 0x400000"));
   EXPECT_FALSE(power().alarm().has_value());  // cleared when it fired
   EXPECT_FALSE(power().asleep());
   EXPECT_FALSE(power().suspending());
@@ -112,30 +115,36 @@ TEST_F(PowerTest, AUserSuspendWithoutAlarmSleepsUntilThePowerSwitch) {
   EXPECT_FALSE(scheduler().runUntil([] { return false; }, 1000));
 
   power().pressPowerSwitch();
-  scheduler().runFor(0);
+  scheduler().runFor(kWakeUpUs);
   EXPECT_FALSE(power().asleep());
   EXPECT_THAT(powerLog(), ElementsAre("0 us user suspend", "1000 us events 0x100 0x200 0x201 0x202 0x400 0x401 0x402",
                                       "1000 us frozen, the volatile memory locked",
-                                      "1000 us events" + codes(0x400f, 0x4000), "1000 us asleep",
-                                      "10001000 us woken by the power switch",
-                                      "10001000 us events" + codes(0x10000, 0x1000f),
-                                      "10001000 us the volatile memory released", "10001000 us events 0x400000"));
-  EXPECT_THAT(transcript(), ElementsAre("10001000 resume handler event 0x400000 \"resume\""));
+                                      "1000 us events 0x1000" + codes(0x400f, 0x4000), "31000 us scratchpad saved",
+                                      "51000 us asleep", "10001000 us woken by the power switch",
+                                      "10051000 us scratchpad restored",
+                                      "10051000 us events" + codes(0x10000, 0x1000f) + " 0x40000",
+                                      "10051000 us the volatile memory released",
+                                      "10051000 us events 0x100000 0x100001 0x100002 0x400000"));
+  EXPECT_THAT(transcript(), ElementsAre("10051000 resume handler event 0x400000 \"resume\""));
   // The ticker's delays that ended during the sleep all end at the wake.
   EXPECT_EQ(ticks, 1);
 }
 
-TEST_F(PowerTest, OneSuspendAtATime) {
+// The console never refuses the request: one made before the freeze joins the
+// suspend under way, one made during its resume gets a suspend of its own.
+TEST_F(PowerTest, OneSuspendAtATimeAndNoRequestRefused) {
   EXPECT_EQ(scePowerRequestSuspend(), 0);
-  EXPECT_EQ(scePowerRequestSuspend(), error::kSuspendBusy);
-  EXPECT_EQ(power().userSuspend(), error::kSuspendBusy);
-  scheduler().runFor(5000);
+  EXPECT_EQ(scePowerRequestSuspend(), 0);
+  EXPECT_EQ(power().userSuspend(), 0);
+  scheduler().runFor(100'000);
   EXPECT_TRUE(power().asleep());
-  EXPECT_EQ(scePowerRequestSuspend(), error::kSuspendBusy);
-  power().pressPowerSwitch();
-  scheduler().runFor(0);
-  EXPECT_EQ(scePowerRequestSuspend(), 0);
   EXPECT_EQ(power().suspendCount(), 1u);
+  power().pressPowerSwitch();
+  scheduler().runFor(kWakeUpUs);
+  EXPECT_FALSE(power().suspending());
+  EXPECT_EQ(scePowerRequestSuspend(), 0);
+  scheduler().runFor(100'000);
+  EXPECT_EQ(power().suspendCount(), 2u);
 }
 
 TEST_F(PowerTest, TheAlarmMustBeAheadOfTheClockToWakeTheConsole) {
@@ -153,7 +162,7 @@ TEST_F(PowerTest, TheAlarmMustBeAheadOfTheClockToWakeTheConsole) {
   sceRtcSetAlarmTick(&tick);
   scheduler().runFor(1'000'000);
   EXPECT_FALSE(power().asleep());
-  EXPECT_EQ(powerLog().at(5), "5250000 us woken by the alarm");
+  EXPECT_EQ(powerLog().at(6), "5250000 us woken by the alarm");
 }
 
 TEST_F(PowerTest, HandlerRecordsAreChecked) {
