@@ -2,9 +2,11 @@
 #pragma once
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "model/io/card_speeds.h"
 #include "model/firmware/system_versions.h"
 #include "model/tenants/tenants_config.h"
 #include "platform/types.h"
@@ -38,6 +40,12 @@ struct ConsoleConfig {
 
   // ms0: is this host folder. Empty: the model makes a fresh temporary folder.
   std::filesystem::path memoryStick;
+  // How fast the memory stick is (model/io/card_speeds.h), and how long after a
+  // wake-up it is not ready for any call. Without a card speed the stick's
+  // calls take no console time: the focused tests keep their timing, while
+  // the matrix, the demo and the benches choose a card.
+  std::optional<CardKind> card;
+  u64 cardNotReadyAfterWakeUs = 0;
   // disc0: files by path inside the disc ("UMD_DATA.BIN", "PSP_GAME/PARAM.SFO").
   std::map<std::string, std::vector<u8>> discFiles;
   // umd0: sector 16, the ISO 9660 primary volume descriptor (2048 bytes);

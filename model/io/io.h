@@ -202,6 +202,10 @@ class Io {
   s32 assign(const char* device, const char* blockDevice, const char* fileSystem, s32 mode,
              void* argument, s32 argumentSize);
   s32 unassign(const char* device);
+  // Whether a path, or what a descriptor was opened on, lies on the memory
+  // stick (whose calls take the card's time, model/io/card_speeds.h).
+  bool onMemoryStick(const char* path) const;
+  bool onMemoryStick(SceUID fd);
   s32 addDriver(platform::IoDriver* driver);
   s32 deleteDriver(const char* name);
 

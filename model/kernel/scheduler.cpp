@@ -324,6 +324,11 @@ void Scheduler::releaseSwitches() {
   }
 }
 
+bool Scheduler::switchesHeld() const {
+  Lock lock(mutex_);
+  return holdDepth_ > 0;
+}
+
 void Scheduler::setConsoleAsleep(bool asleep) {
   Lock lock(mutex_);
   asleep_ = asleep;

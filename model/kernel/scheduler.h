@@ -196,6 +196,7 @@ class Scheduler {
   // the holder fails the run. Nested holds count.
   void holdSwitches();
   void releaseSwitches();
+  bool switchesHeld() const;
   // The console sleeps (shown in reports; a run never calls it a deadlock).
   void setConsoleAsleep(bool asleep);
   bool consoleAsleep() const;
