@@ -7,6 +7,7 @@
 #include "engine/upper_memory_survey.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
+#include "platform/optional_imports.h"
 #include "platform/records.h"
 #include "platform/sysclib.h"
 
@@ -18,7 +19,7 @@ constexpr SceUID kStagingPartition = 9;
 bool isStagingBlock(SceUID block) {
   platform::MemoryBlockInfo info{};
   info.size = sizeof info;
-  if (sceKernelQueryMemoryBlockInfo(block, &info) < 0) return false;
+  if (platform::queryMemoryBlockInfo(block, &info) < 0) return false;
   info.name[platform::kBlockInfoNameBytes - 1] = '\0';
   return strcmp(info.name, kStagingBlockName) == 0;
 }
@@ -77,6 +78,7 @@ s32 prepareStaging(StagingOperation operation, u32 fileLength) {
   }
   staging.room = plan.room;
   staging.outcomeIfTooLarge = plan.outcomeIfTooLarge;
+  staging.claim = claim;
   return 0;
 }
 
@@ -96,9 +98,17 @@ void stampOriginRecord(StateImage* header) {
 }
 
 void releaseStaging() {
+  StagingState& staging = engineState().staging;
+  const SceUID kept = staging.claim;
+  staging.claim = 0;
+  if (platform::findOptional(platform::optional::sceKernelQueryMemoryInfo) == 0) {
+    // Kept in main memory, the id is the save's own after a restore too.
+    if (kept > 0) sceKernelFreePartitionMemory(kept);
+    return;
+  }
   SceUID partition = 0;
   SceUID block = 0;
-  if (sceKernelQueryMemoryInfo(kSnapshotArea, &partition, &block) < 0) return;
+  if (platform::queryMemoryInfo(kSnapshotArea, &partition, &block) < 0) return;
   if (partition == kStagingPartition && block > 0 && isStagingBlock(block)) sceKernelFreePartitionMemory(block);
 }
 

@@ -20,6 +20,9 @@ struct StagingState {
   s32 outcomeIfTooLarge;
   // The last refusal of a request (0 when it went on).
   s32 lastRefusal;
+  // The claim of the request under way: given back by its id where the
+  // firmware offers no query that finds it by its address.
+  SceUID claim;
 };
 
 // Judges the upper memory for a save, or for a load of a file `fileLength`

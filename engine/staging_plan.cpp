@@ -45,6 +45,9 @@ StagingPlan planStaging(const UpperMemorySurvey& s, StagingOperation operation, 
     plan.outcome = kOutcomeUmdCache;
   } else if (operation == StagingOperation::kSave && s.networkLoaded && s.wlanPowered) {
     plan.outcome = kOutcomeNetworkSession;
+  } else if (operation == StagingOperation::kSave && s.networkLoaded && s.wlanUnreadable) {
+    // Neither allowed nor blocked in silence: the player is told why.
+    plan.outcome = kOutcomeNetworkUnknown;
   } else {
     // An image is never longer than a load can take, and the room never
     // reaches past the partition.

@@ -32,6 +32,8 @@ struct UpperMemorySurvey {
   bool umdCacheLoaded;  // "sceUmdCache_driver"
   bool networkLoaded;   // any of the network library modules
   bool wlanPowered;
+  // The firmware offers no call that reads the WLAN's state.
+  bool wlanUnreadable;
   // Bytes from the snapshot area that the engine could claim (0 when none).
   u32 room;
   RoomEnd roomEnd;

@@ -6,6 +6,7 @@
 #include "stick/state_image.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
+#include "platform/optional_imports.h"
 #include "platform/records.h"
 
 namespace ambervale {
@@ -24,13 +25,17 @@ constexpr const char* kNetworkModules[] = {
 };
 // Both firmwares' ISO driver cache blocks start with this name.
 constexpr char kIsoCacheBlockPrefix[] = "infernoCache";
+// Partition 9 as the kernel lays it out when nothing has changed it.
+constexpr u32 kUsualStagingPartitionBytes = 24u << 20;
 
 PartitionView viewOf(SceUID id) {
   platform::PartitionInfo info{};
   info.size = sizeof info;
-  if (sceKernelQueryMemoryPartitionInfo(id, &info) < 0) return {false, 0, 0};
+  if (platform::queryMemoryPartitionInfo(id, &info) < 0) return {false, 0, 0};
   return {true, info.startAddress, info.memorySize};
 }
+
+bool found(const platform::OptionalImport& import) { return platform::findOptional(import) != 0; }
 
 bool startsWith(const char* text, const char* prefix) {
   for (u32 i = 0; prefix[i] != '\0'; ++i) {
@@ -43,11 +48,11 @@ bool startsWith(const char* text, const char* prefix) {
 bool ownerAt(ConsoleAddress address, RoomEnd* end) {
   SceUID partition = 0;
   SceUID block = 0;
-  if (sceKernelQueryMemoryInfo(address, &partition, &block) < 0 || block <= 0) return false;
+  if (platform::queryMemoryInfo(address, &partition, &block) < 0 || block <= 0) return false;
   platform::MemoryBlockInfo info{};
   info.size = sizeof info;
   *end = RoomEnd::kOtherBlock;
-  if (sceKernelQueryMemoryBlockInfo(block, &info) >= 0) {
+  if (platform::queryMemoryBlockInfo(block, &info) >= 0) {
     info.name[platform::kBlockInfoNameBytes - 1] = '\0';
     if (startsWith(info.name, kIsoCacheBlockPrefix)) *end = RoomEnd::kIsoCache;
   }
@@ -66,13 +71,21 @@ void surveyTenants(UpperMemorySurvey* s) {
   s->partition8 = viewOf(kExtraPartition);
   s->partition9 = viewOf(kStagingPartition);
   s->partition11 = viewOf(kMediaEngineSavePartition);
+  if (!found(platform::optional::sceKernelQueryMemoryPartitionInfo)) {
+    // No partition record to read: partition 9 is taken as the kernel lays it
+    // out, and only the fixed-address claims tell what of it is free (with
+    // extra RAM on, nothing at the snapshot area is).
+    s->partition9 = {true, kSnapshotArea, kUsualStagingPartitionBytes};
+  }
   s->titleType = sceKernelInitApitype();
   s->umdCacheLoaded = sceKernelFindModuleByName(kUmdCacheModule) != nullptr;
   s->networkLoaded = false;
   for (const char* name : kNetworkModules) {
     if (sceKernelFindModuleByName(name) != nullptr) s->networkLoaded = true;
   }
-  s->wlanPowered = sceSysconGetWlanPowerStatus() == 1;
+  s32 wlan = 0;
+  s->wlanUnreadable = !platform::wlanPowerStatus(&wlan);
+  s->wlanPowered = !s->wlanUnreadable && wlan == 1;
   s->room = 0;
   s->roomEnd = RoomEnd::kPartitionEnd;
 }
@@ -85,7 +98,9 @@ SceUID claimRoom(UpperMemorySurvey* s) {
   // begins: the largest free segment is tried first (the usual case: the
   // caches sit at the top), then a halving search over fixed-address claims,
   // which succeed exactly while the range is free.
-  u32 most = sceKernelPartitionMaxFreeMemSize(kStagingPartition);
+  // Without the free-size query the halving search below finds the room.
+  SceSize most = p9.size;
+  if (!platform::partitionMaxFreeMemSize(kStagingPartition, &most)) most = p9.size;
   if (most > p9.size) most = p9.size;
   most &= ~(kBlockStep - 1);
   // The allocator may refuse a fixed-address block as large as its segment.
@@ -114,6 +129,11 @@ SceUID claimRoom(UpperMemorySurvey* s) {
   // The byte after the room, or the one after the last free step the
   // allocator keeps back, names who is in the way.
   s->roomEnd = RoomEnd::kPartitionEnd;
+  if (!found(platform::optional::sceKernelQueryMemoryInfo)) {
+    // Nobody can be named: a room short of the partition's end is someone's.
+    if (room + 2 * kBlockStep < p9.size) s->roomEnd = RoomEnd::kOtherBlock;
+    return claim > 0 ? claim : -1;
+  }
   for (u32 step = 0; step < 2; ++step) {
     const ConsoleAddress at = kSnapshotArea + room + step * kBlockStep;
     if (at >= p9.start + p9.size || ownerAt(at, &s->roomEnd)) break;

@@ -18,8 +18,9 @@ struct ConsoleConfig {
   s32 modelNumber = 1;
   // sceKernelDevkitVersion, e.g. 0x06060010 for 6.60 (model/firmware/).
   s32 systemVersion = 0x06060010;
-  // How the custom firmware translates a PRX module's classic NIDs.
-  firmware::ResolverStyle resolverStyle = firmware::ResolverStyle::kTablePerVersion;
+  // The custom firmware, whose resolver translates a PRX module's classic
+  // NIDs (on 5.xx always the 5.xx one: firmware::runningFirmware).
+  firmware::CustomFirmware customFirmware = firmware::CustomFirmware::kPro;
   // Imports (library, classic NID) this firmware leaves unlinked in PRX
   // modules, as a resolver without their row would.
   std::vector<std::pair<std::string, u32>> unlinkedImports;

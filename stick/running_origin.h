@@ -4,6 +4,7 @@
 #pragma once
 #include "stick/origin_record.h"
 #include "platform/kernel.h"
+#include "platform/optional_imports.h"
 #include "platform/records.h"
 
 namespace ambervale::origin {
@@ -11,7 +12,7 @@ namespace ambervale::origin {
 inline PartitionExtent runningPartition(SceUID id) {
   platform::PartitionInfo info{};
   info.size = sizeof info;
-  if (sceKernelQueryMemoryPartitionInfo(id, &info) < 0) return {0, 0};
+  if (platform::queryMemoryPartitionInfo(id, &info) < 0) return {0, 0};
   return {info.startAddress, info.memorySize};
 }
 

@@ -29,7 +29,7 @@ inline constexpr s32 kOutcomeWriteFailed = -5;
 // The power service refused the suspend, or the suspend never reached the
 // hooked function; nothing was saved or loaded.
 inline constexpr s32 kOutcomeSuspendRefused = -6;
-// -7 to -13: the upper memory the image is staged in is not free for it, or
+// -7 to -14: the upper memory the image is staged in is not free for it, or
 // the state was made elsewhere; each has a warning (stick/state_warnings.h).
 // The ISO driver's cache leaves too little room.
 inline constexpr s32 kOutcomeIsoCache = -7;
@@ -45,8 +45,11 @@ inline constexpr s32 kOutcomeUmdCache = -11;
 inline constexpr s32 kOutcomeNetworkSession = -12;
 // The state's origin record differs from the running console.
 inline constexpr s32 kOutcomeMadeElsewhere = -13;
+// A save while the game's network modules are loaded and the firmware offers
+// no call that reads the WLAN's state: it may be a network game.
+inline constexpr s32 kOutcomeNetworkUnknown = -14;
 inline constexpr s32 kOutcomeFirstTenantCode = kOutcomeIsoCache;
-inline constexpr s32 kOutcomeLastTenantCode = kOutcomeMadeElsewhere;
+inline constexpr s32 kOutcomeLastTenantCode = kOutcomeNetworkUnknown;
 
 constexpr bool outcomeIsFinal(s32 outcome) { return outcome != kOutcomePending; }
 

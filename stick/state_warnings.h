@@ -1,5 +1,5 @@
 // Why a save or a load was refused because of who else uses the upper memory
-// or where the state was made (stick/state_outcome.h, -7 to -13), and what
+// or where the state was made (stick/state_outcome.h, -7 to -14), and what
 // the player can change: two short lines per refusal, printed by the engine
 // through the kernel's printf and shown by the menu under its
 // "STATE NOT SAVED!" or "STATE NOT LOADED!".
@@ -41,6 +41,8 @@ constexpr StateWarning stateWarning(s32 outcome) {
       return {"no state during a network game", "leave it or switch WLAN off"};
     case kOutcomeMadeElsewhere:
       return {"state made on another setup", "load it where it was made"};
+    case kOutcomeNetworkUnknown:
+      return {"WLAN state cannot be read here", "leave network play to save"};
     default:
       return {nullptr, nullptr};
   }

@@ -17,9 +17,13 @@ std::vector<ImportedLibrary> buildTable() {
 #define PLATFORM_LIBRARY(name, word) library(#name).stubHeaderWord = (word);
 #define PLATFORM_IMPORT(lib, function, nid) \
   library(#lib).functions.push_back(ImportedFunction{#lib, #function, (nid)});
+// Looked up at run time: no stub, and a module that calls one directly is
+// refused (its symbol is in no library).
+#define PLATFORM_OPTIONAL(lib, function, nid, module, n500, n620, n635, n660)
 #include "platform/imports.def"
 #undef PLATFORM_LIBRARY
 #undef PLATFORM_IMPORT
+#undef PLATFORM_OPTIONAL
   return libraries;
 }
 

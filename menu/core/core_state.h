@@ -30,6 +30,8 @@ inline constexpr s32 kRequestStandby = 5;
 // again when the impose driver starts.
 inline constexpr u8 kPendingDisplayHook = 0x01;
 inline constexpr u8 kPendingControllerHook = 0x02;
+// A kernel library's name as the menu keeps it for its line on screen.
+inline constexpr u32 kMissingLibraryBytes = 21;
 
 // The two entry points of the bound state module, called with (slot letter as
 // a byte, global flag); the menu serves requests only when both are set.
@@ -111,6 +113,10 @@ struct CoreState {
   SceUID sema;  // "sema": the controller hook's hand-over to "StatesThread"
   SceUID statesThread;
   SceUID statesExThread;
+  // The engine stayed out for an import the firmware left unlinked: which.
+  u8 engineOutForImport;
+  char missingLibrary[kMissingLibraryBytes];
+  u32 missingNid;
 
   // ---- Freeze and hold ------------------------------------------------------
   // FrozenThreads: valid while `frozen` is set; -1 marks an entry not to touch.

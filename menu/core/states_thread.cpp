@@ -3,6 +3,7 @@
 #include "menu/config/config_paths.h"
 #include "menu/config/menu_settings.h"
 #include "menu/core/command_threads.h"
+#include "menu/core/engine_absence.h"
 #include "menu/core/game_freeze.h"
 #include "menu/core/menu_state.h"
 #include "menu/core/state_calls.h"
@@ -121,13 +122,36 @@ s32 loadEngineModule() {
   if (joinPath(path, sizeof path, menuSettings().statePlugin, core.pluginDir) < 0) return kErrorNameTooLong;
   const SceUID module = sceKernelLoadModule(path, 0, nullptr);
   if (module < 0) return module;
-  return sceKernelStartModule(module, static_cast<SceSize>(strlen(core.stateDir) + 1),
-                              const_cast<char*>(core.stateDir), nullptr, nullptr);
+  noteEngineUnlinkedImport();
+  s32 status = 0;
+  const SceUID started = sceKernelStartModule(module, static_cast<SceSize>(strlen(core.stateDir) + 1),
+                                              const_cast<char*>(core.stateDir), &status, nullptr);
+  // The start-module handler bound the engine as it started; one that
+  // declined is unloaded, and its entries would lead into freed memory.
+  if (started >= 0 && status != 0) menuState().core.binding = {};
+  return started;
 }
+
+namespace {
+
+// The engine stayed out for an unlinked import: each menu request shows why.
+void serveEngineAbsence() {
+  CoreState& core = menuState().core;
+  if (hookControllerWithoutEngine() < 0) return;
+  core.servingRequests = 1;
+  for (;;) {
+    core.menuRequest = kRequestNone;
+    sceKernelWaitSema(core.sema, 1, nullptr);
+    if (core.menuRequest == kRequestMenu) showEngineAbsence();
+  }
+}
+
+}  // namespace
 
 int statesThread(SceSize, void*) {
   loadEngineModule();
   waitForGameStart();
+  if (!engineBound() && engineOutForImport()) serveEngineAbsence();
   if (!engineBound()) return sceKernelExitDeleteThread(0);
   CoreState& core = menuState().core;
   core.servingRequests = 1;

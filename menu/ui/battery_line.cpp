@@ -2,7 +2,7 @@
 
 #include "menu/ui/text.h"
 #include "menu/ui/text_boxes.h"
-#include "platform/kernel.h"
+#include "platform/optional_imports.h"
 
 namespace velmora {
 namespace {
@@ -31,9 +31,14 @@ bool formatBatteryLine(char* text, s32 lifeTimeMinutes, s32 percent, s32 chargin
 }
 
 void drawBatteryLine(s32 x, s32 y) {
-  const s32 lifeTime = scePowerGetBatteryLifeTime();
-  const s32 percent = scePowerGetBatteryLifePercent();
-  const s32 status = scePowerGetBatteryChargingStatus();
+  s32 lifeTime = 0;
+  s32 percent = 0;
+  s32 status = 0;
+  // A firmware that offers none of the three leaves the line out.
+  if (!platform::batteryLifeTime(&lifeTime) || !platform::batteryLifePercent(&percent) ||
+      !platform::batteryChargingStatus(&status)) {
+    return;
+  }
   char text[kBatteryLineBytes];
   if (formatBatteryLine(text, lifeTime, percent, status)) {
     showWarning(x, y, text);

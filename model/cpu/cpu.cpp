@@ -298,8 +298,8 @@ void Cpu::callHostFunction(Registers& registers) {
 void Cpu::invalidateInstructionCache() { emulator_->invalidateAll(); }
 
 void Cpu::writeNotLinkedStub(ConsoleAddress stub) {
-  memory_.write32(stub, platform::mips::kJumpRegisterRa);
-  memory_.write32(stub + 4, platform::mips::syscallWord(firmware::kNotLinkedSyscall));
+  memory_.write32(stub, platform::mips::syscallWord(firmware::kNotLinkedSyscall));
+  memory_.write32(stub + 4, platform::mips::kNop);
   emulator_->markNotLinkedStub(stub);
 }
 

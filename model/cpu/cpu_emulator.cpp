@@ -350,8 +350,7 @@ void Emulator::onNotLinkedStub(uc_engine*, u64 address, u32, void* self) {
   Emulator& e = emulatorOf(self);
   const u8* words = e.hostPointer(static_cast<u32>(address), 8);
   // The stub may have been linked again since (the hook stays).
-  if (words == nullptr || load32(words) != platform::mips::kJumpRegisterRa ||
-      load32(words + 4) != platform::mips::syscallWord(firmware::kNotLinkedSyscall)) {
+  if (words == nullptr || load32(words) != platform::mips::syscallWord(firmware::kNotLinkedSyscall)) {
     return;
   }
   e.writeRegister(UC_MIPS_REG_V0, firmware::kLibraryNotLinked);

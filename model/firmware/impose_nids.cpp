@@ -10,13 +10,11 @@ namespace {
 constexpr char kControllerLibrary[] = "sceCtrl_driver";
 constexpr u32 kClassicPeekBufferPositive = 0x3A622550;
 
-// The frame-buffer call by generation. 6.00 and 6.10 share 6.20's other
-// natives, but no public list names this one there: 6.60's value stands in.
+// The frame-buffer call by generation; 6.00 and 6.10 export 6.20's.
 constexpr u32 kFrameBufferCall500 = 0xE4A61BA0;
 constexpr u32 kFrameBufferCall620 = 0xDC68E0EF;
 constexpr u32 kFrameBufferCall635 = 0xDF998667;
 constexpr u32 kFrameBufferCall660 = 0x3E17FE8D;
-constexpr u32 kFirstNamed620 = 0x06020000;
 
 }  // namespace
 
@@ -29,7 +27,7 @@ u32 imposeDisplayNid(s32 version) {
     case firmware::NidGeneration::k500:
       return kFrameBufferCall500;
     case firmware::NidGeneration::k620:
-      return static_cast<u32>(version) >= kFirstNamed620 ? kFrameBufferCall620 : kFrameBufferCall660;
+      return kFrameBufferCall620;
     case firmware::NidGeneration::k635:
       return kFrameBufferCall635;
     default:

@@ -5,13 +5,11 @@
 #pragma once
 #include <string>
 
+#include "model/firmware/import_rows.h"
 #include "model/firmware/system_versions.h"
 #include "platform/types.h"
 
 namespace model::firmware {
-
-// A native column's value for a function the version does not export.
-inline constexpr u32 kNotExported = 0;
 
 // The NID under which this version's kernel exports the function known by
 // `classicNid`, or kNotExported.
@@ -23,7 +21,7 @@ u32 classicNidOfExport(const std::string& library, u32 nid, s32 devkit);
 
 // What the custom firmware's resolver turns a plug-in's import into before
 // the loader links it; a NID its table does not hold passes unchanged.
-u32 resolveImport(ResolverStyle style, const std::string& library, u32 nid, s32 devkit);
+u32 resolveImport(CustomFirmware firmware, const std::string& library, u32 nid, s32 devkit);
 
 // Whether the custom firmware of this version exports its own function
 // (SystemCtrlForKernel) under `nid`.

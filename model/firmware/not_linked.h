@@ -1,7 +1,7 @@
 // What the console's loader leaves in the stub of an import it could not link
 // (no loaded library exports that NID, even after the custom firmware's
-// resolver): `jr ra` with `syscall 0x15` in its delay slot. The load goes on;
-// every call through the stub returns the "library not linked" error.
+// resolver): `syscall 0x15`, then a `nop`. The load goes on; every call
+// through the stub returns the "library not linked" error.
 #pragma once
 #include "platform/types.h"
 

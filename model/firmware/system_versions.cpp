@@ -3,14 +3,46 @@
 #include <cstdio>
 
 namespace model::firmware {
+namespace {
 
-const char* resolverStyleName(ResolverStyle style) {
-  return style == ResolverStyle::kOne660Table ? "one 6.60 table" : "table per version";
+// 0x06030910 is 6.39 (0x06030510 6.35): the low byte is the build.
+constexpr u32 kVersionMask = 0xFFFFFF00;
+constexpr u32 kVersion639 = 0x06030900;
+
+}  // namespace
+
+const char* customFirmwareName(CustomFirmware firmware) {
+  switch (firmware) {
+    case CustomFirmware::kPro: return "PRO";
+    case CustomFirmware::kMe: return "ME";
+    case CustomFirmware::kArk4: return "ARK-4";
+    case CustomFirmware::kFiveXx: return "5.xx CFW";
+  }
+  return "?";
 }
 
-bool resolverStyleExists(ResolverStyle style, s32 devkit) {
-  return style == ResolverStyle::kTablePerVersion || nidGeneration(devkit) == NidGeneration::k660;
+bool customFirmwareExists(CustomFirmware firmware, s32 devkit) {
+  const NidGeneration generation = nidGeneration(devkit);
+  if (generation == NidGeneration::kClassic) return false;
+  if (generation == NidGeneration::k500) return firmware == CustomFirmware::kFiveXx;
+  switch (firmware) {
+    case CustomFirmware::kPro: return true;
+    case CustomFirmware::kMe: return generation != NidGeneration::k635 || isVersion639(devkit);
+    case CustomFirmware::kArk4: return generation == NidGeneration::k660;
+    case CustomFirmware::kFiveXx: return false;
+  }
+  return false;
 }
+
+CustomFirmware runningFirmware(CustomFirmware asked, s32 devkit) {
+  return nidGeneration(devkit) == NidGeneration::k500 ? CustomFirmware::kFiveXx : asked;
+}
+
+bool translationsAssumed(CustomFirmware firmware, s32 devkit) {
+  return runningFirmware(firmware, devkit) == CustomFirmware::kFiveXx;
+}
+
+bool isVersion639(s32 devkit) { return (static_cast<u32>(devkit) & kVersionMask) == kVersion639; }
 
 NidGeneration nidGeneration(s32 devkit) {
   const u32 version = static_cast<u32>(devkit);

@@ -3,7 +3,7 @@
 //
 // The system versions and console models the model can play, as the kernel
 // reports them (sceKernelDevkitVersion, sceKernelGetModel), and the two
-// styles in which custom firmwares translate a plug-in's classic NIDs.
+// custom firmwares that translate a plug-in's classic NIDs.
 #pragma once
 #include <string>
 
@@ -40,18 +40,32 @@ inline constexpr ConsoleModel kConsoleModels[] = {
     {"PSP Street", 10, true, 0},
 };
 
-// PRO and ME pick a table per version (6.20, 6.35, 6.39, and 6.60 for 6.60
-// and 6.61; the 5.xx firmwares one for their version); ARK-4 translates
-// through its one 6.60 table, which it has only for 6.60 and 6.61.
-enum class ResolverStyle { kTablePerVersion, kOne660Table };
-const char* resolverStyleName(ResolverStyle style);
-// Whether a custom firmware of this style exists for the version.
-bool resolverStyleExists(ResolverStyle style, s32 devkit);
+// The custom firmwares whose resolvers translate a plug-in's classic NIDs.
+// PRO and ME pick a table per version (PRO: 6.20, 6.35, 6.39, and 6.60 for
+// 6.60 and 6.61; ME: 6.20, 6.39 and 6.60 for both, no 6.35 build); ARK-4
+// translates through its one 6.60 table and runs only on 6.60 and 6.61. The
+// 5.xx custom firmwares have no public resolver source: the model assumes
+// they translate to their version's natives (import_tables.cpp marks it).
+enum class CustomFirmware { kPro, kMe, kArk4, kFiveXx };
+inline constexpr CustomFirmware kCustomFirmwares[] = {CustomFirmware::kArk4, CustomFirmware::kPro,
+                                                      CustomFirmware::kMe, CustomFirmware::kFiveXx};
+// "PRO", "ME", "ARK-4", "5.xx CFW".
+const char* customFirmwareName(CustomFirmware firmware);
+// Whether a build of that firmware exists for the version.
+bool customFirmwareExists(CustomFirmware firmware, s32 devkit);
+// The firmware a console configured with `asked` runs: on 5.xx only the
+// 5.xx firmware exists, whatever was asked.
+CustomFirmware runningFirmware(CustomFirmware asked, s32 devkit);
+// Whether what the firmware's resolver makes of an import on that version is
+// assumed rather than read from its source (the 5.xx firmwares).
+bool translationsAssumed(CustomFirmware firmware, s32 devkit);
 
 // The generations of randomised NIDs: the versions whose kernels export the
 // same native values.
 enum class NidGeneration { kClassic, k500, k620, k635, k660 };
 NidGeneration nidGeneration(s32 devkit);
+// 6.39 has tables of its own in the resolvers, though its natives are 6.35's.
+bool isVersion639(s32 devkit);
 
 // "6.61" for 0x06060110; hexadecimal for a version the list lacks.
 std::string systemVersionName(s32 devkit);

@@ -10,6 +10,9 @@
 // The C library's routines (SysclibForKernel, StdioForKernel) are the host's
 // own on this side; only the kernel's libraries are in the table.
 #define PLATFORM_IMPORT(library, function, nid) MODEL_IMPORT_##library(function, nid)
+// The model serves the functions the modules look up at run time as well.
+#define PLATFORM_OPTIONAL(library, function, nid, module, n500, n620, n635, n660) \
+  MODEL_IMPORT_##library(function, nid)
 #define MODEL_IMPORT_SysclibForKernel(function, nid)
 #define MODEL_IMPORT_StdioForKernel(function, nid)
 #define MODEL_IMPORT_LoadCoreForKernel(function, nid) MODEL_KERNEL_IMPORT(LoadCoreForKernel, function, nid)
@@ -84,6 +87,28 @@ const std::vector<Entry>& table() {
 }
 
 }  // namespace
+
+bool kernelModuleExports(const std::string& module, const std::string& library) {
+  struct Exporter {
+    const char* module;
+    const char* library;
+  };
+  static const Exporter kExporters[] = {
+#undef PLATFORM_IMPORT
+#undef PLATFORM_OPTIONAL
+#define PLATFORM_LIBRARY(library, word)
+#define PLATFORM_IMPORT(library, function, nid)
+#define PLATFORM_OPTIONAL(library, function, nid, module, n500, n620, n635, n660) {#module, #library},
+#include "platform/imports.def"
+#undef PLATFORM_LIBRARY
+#undef PLATFORM_IMPORT
+#undef PLATFORM_OPTIONAL
+  };
+  for (const Exporter& e : kExporters) {
+    if (module == e.module && library == e.library) return true;
+  }
+  return false;
+}
 
 CodeAddress kernelLibraryFunction(const std::string& library, u32 nid) {
   for (const Entry& e : table()) {

@@ -12,4 +12,8 @@ namespace model {
 // library and NID.
 CodeAddress kernelLibraryFunction(const std::string& library, u32 nid);
 
+// Whether that kernel module exports the library, for the libraries whose
+// functions the modules look up by name (imports.def's PLATFORM_OPTIONAL).
+bool kernelModuleExports(const std::string& module, const std::string& library);
+
 }  // namespace model

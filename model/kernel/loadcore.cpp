@@ -5,7 +5,10 @@
 #include <string>
 
 #include "model/console.h"
+#include "model/firmware/native_nids.h"
+#include "model/kernel/kernel_libraries.h"
 #include "model/kernel/modules.h"
+#include "model/kernel/prx_loader.h"
 #include "platform/cfw.h"
 #include "platform/kernel.h"
 
@@ -48,7 +51,13 @@ CodeAddress cfwSetStartModuleHandler(CodeAddress handler) {
 
 u32 cfwFindFunction(const char* moduleName, const char* libraryName, u32 nid) {
   if (moduleName == nullptr || libraryName == nullptr) return 0;
-  return modules().findExport(moduleName, libraryName, nid);
+  // The service runs the NID through the firmware's resolver first.
+  model::Console& console = model::Console::current();
+  const u32 resolved = model::firmware::resolveImport(console.config().customFirmware, libraryName, nid,
+                                                      console.config().systemVersion);
+  if (const CodeAddress found = modules().findExport(moduleName, libraryName, resolved)) return found;
+  if (!model::kernelModuleExports(moduleName, libraryName)) return 0;
+  return model::findKernelFunction(console, libraryName, nid);
 }
 
 }  // extern "C"

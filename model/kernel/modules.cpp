@@ -166,8 +166,9 @@ SceUID Modules::create(const ModuleDescription& d) {
   std::memcpy(record->name, d.name.c_str(), d.name.size() + 1);
   record->exportTable = exportTable;
   record->exportTableSize = exportBytes;
-  record->importTable = importTable;
-  record->importTableSize = importBytes;
+  const bool placedImports = d.imports.empty() && d.placedImportTable != 0;
+  record->importTable = placedImports ? d.placedImportTable : importTable;
+  record->importTableSize = placedImports ? d.placedImportTableSize : importBytes;
   record->entry = d.moduleStart;
   record->textAddress = text;
   record->textSize = textSize;
@@ -264,7 +265,14 @@ s32 Modules::start(SceUID module, SceSize argumentSize, const void* argument) {
     console_.cpu().setNextStack(d.startStackSize != 0 ? d.startStackSize : kStartStackBytes,
                                 "module_start of PRX module " + d.name);
   }
-  return static_cast<s32>(platform::callCode(d.moduleStart, argumentSize, copy));
+  const s32 result = static_cast<s32>(platform::callCode(d.moduleStart, argumentSize, copy));
+  // A module that declines to stay (1) or fails is unloaded: no longer found
+  // by its name, its exports gone.
+  if (result != 0) {
+    modules_[module - 1].name.clear();
+    modules_[module - 1].description.exports.clear();
+  }
+  return result;
 }
 
 CodeAddress Modules::setStartModuleHandler(CodeAddress handler) {

@@ -50,6 +50,10 @@ struct ModuleDescription {
   ConsoleAddress placedText = 0;
   std::vector<LibraryExports> exports;
   std::vector<LibraryImports> imports;
+  // Import entries a loader has already linked in the placed image (a PRX
+  // image's own table): the record points at them when `imports` is empty.
+  ConsoleAddress placedImportTable = 0;
+  u32 placedImportTableSize = 0;
   // Entry points; 0 when the module has none.
   CodeAddress moduleStart = 0;
   CodeAddress moduleRebootBefore = 0;

@@ -13,6 +13,7 @@
 #include "model/kernel/kernel_log.h"
 #include "model/memory/memory.h"
 #include "model/kernel/partitions.h"
+#include "model/tenants/tenants.h"
 #include "platform/address.h"
 #include "platform/host_cpu.h"
 #include "platform/kernel.h"
@@ -391,6 +392,7 @@ const HostService kHostServices[] = {
     {"sceSuspendForKernel", 0xA14F40B2, &serviceAddress<&volatileMemTryLock>},
     {"sceRtc_driver", 0xF2A4AFE5,
      [] { return platform::host::codeAddressOfRegisterFunction<&rtcTickAddSeconds>(); }},
+    {"sceSyscon_driver", firmware::kHrWakeupStatus, &serviceAddress<&sysconGetHrWakeupStatus>},
 };
 
 CodeAddress serviceFor(const std::string& library, u32 nid) {
@@ -398,6 +400,16 @@ CodeAddress serviceFor(const std::string& library, u32 nid) {
     if (service.nid == nid && library == service.library) return service.address();
   }
   return kernelLibraryFunction(library, nid);
+}
+
+// The custom firmware's resolver first, then this version's exports: the
+// classic NID of the kernel function `nid` reaches, or kNotExported.
+u32 exportedUnder(const ConsoleConfig& config, const std::string& library, u32 nid, u32* resolved) {
+  *resolved = firmware::resolveImport(config.customFirmware, library, nid, config.systemVersion);
+  for (const auto& [withheldLibrary, withheldNid] : config.unlinkedImports) {
+    if (withheldLibrary == library && withheldNid == nid) return firmware::kNotExported;
+  }
+  return firmware::classicNidOfExport(library, *resolved, config.systemVersion);
 }
 
 // Stubs that nothing serves: calling one fails the run, naming the import.
@@ -548,6 +560,8 @@ ModuleDescription placePrx(Console& console, const std::vector<u8>& bytes) {
   description.placedText = base;
   description.textSize = fileSize;
   const ConsoleAddress info = base + moduleInfo;
+  description.placedImportTable = memory.read32(info + 0x2C);
+  description.placedImportTableSize = memory.read32(info + 0x30) - description.placedImportTable;
   const ConsoleAddress entTop = memory.read32(info + 0x24);
   const ConsoleAddress entEnd = memory.read32(info + 0x28);
   const ConsoleAddress stubTop = memory.read32(info + 0x2C);
@@ -604,15 +618,8 @@ ModuleDescription placePrx(Console& console, const std::vector<u8>& bytes) {
     for (u32 f = 0; f < e.functionCount; ++f) {
       const u32 nid = memory.read32(e.nidTable + 4 * f);
       const ConsoleAddress stub = e.stubs + platform::kStubBytes * f;
-      // The custom firmware's resolver first, then this version's exports.
-      const ConsoleConfig& config = console.config();
-      const u32 resolved = firmware::resolveImport(config.resolverStyle, library, nid, config.systemVersion);
-      bool withheld = false;
-      for (const auto& [withheldLibrary, withheldNid] : config.unlinkedImports) {
-        withheld = withheld || (withheldLibrary == library && withheldNid == nid);
-      }
-      const u32 exported =
-          withheld ? firmware::kNotExported : firmware::classicNidOfExport(library, resolved, config.systemVersion);
+      u32 resolved = 0;
+      const u32 exported = exportedUnder(console.config(), library, nid, &resolved);
       linkReport().push_back({moduleName, library, nid, resolved, exported != firmware::kNotExported});
       const CodeAddress target = exported == firmware::kNotExported ? 0 : serviceFor(library, exported);
       if (exported == firmware::kNotExported) {
@@ -635,6 +642,12 @@ ModuleDescription placePrx(Console& console, const std::vector<u8>& bytes) {
 }
 
 const std::vector<PrxImportLink>& prxImportLinks() { return linkReport(); }
+
+CodeAddress findKernelFunction(const Console& console, const std::string& library, u32 nid) {
+  u32 resolved = 0;
+  const u32 exported = exportedUnder(console.config(), library, nid, &resolved);
+  return exported == firmware::kNotExported ? 0 : serviceFor(library, exported);
+}
 
 SceUID loadPrx(Console& console, const std::vector<u8>& file) {
   return console.modules().create(placePrx(console, file));

@@ -35,6 +35,11 @@ struct PrxImportLink {
 };
 const std::vector<PrxImportLink>& prxImportLinks();
 
+// What the custom firmware's find-function service answers for a kernel
+// library's NID: the resolver's translation, then this version's exports, as
+// the loader links an import; 0 when that reaches nothing.
+CodeAddress findKernelFunction(const Console& console, const std::string& library, u32 nid);
+
 // placePrx, then the registry's create(): the module id.
 SceUID loadPrx(Console& console, const std::vector<u8>& file);
 

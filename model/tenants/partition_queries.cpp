@@ -57,3 +57,9 @@ s32 sceKernelQueryMemoryBlockInfo(SceUID block, platform::MemoryBlockInfo* info)
 s32 sceSysconGetWlanPowerStatus() { return model::Console::current().tenants().wlanPowered() ? 1 : 0; }
 
 }  // extern "C"
+
+namespace model {
+
+s32 sysconGetHrWakeupStatus() { return Console::current().config().tenants.hrWakeupStatus ? 1 : 0; }
+
+}  // namespace model

@@ -24,6 +24,10 @@ inline constexpr const char* kNetworkModules[] = {
 };
 inline constexpr char kUmdCacheModule[] = "sceUmdCache_driver";
 
+// The syscon's HR wake-up status (no module imports it: the firmware's
+// resolver reaches it on 6.35/6.39 for the WLAN status's classic NID).
+s32 sysconGetHrWakeupStatus();
+
 class Tenants {
  public:
   explicit Tenants(Console& console);

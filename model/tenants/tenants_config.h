@@ -41,6 +41,9 @@ struct TenantsConfig {
   // Network library modules the game has loaded ("sceNet_Library", ...).
   std::vector<std::string> networkModules;
   bool wlanPowered = false;
+  // The syscon's HR wake-up flag: what 6.35/6.39's translated WLAN call
+  // reads, as the documentation project names that NID.
+  bool hrWakeupStatus = false;
 };
 
 }  // namespace model

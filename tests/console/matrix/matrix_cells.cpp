@@ -5,9 +5,7 @@
 namespace matrix {
 namespace {
 
-using model::firmware::ResolverStyle;
-
-constexpr ResolverStyle kStyles[] = {ResolverStyle::kTablePerVersion, ResolverStyle::kOne660Table};
+using model::firmware::CustomFirmware;
 
 const char* outcomeWord(Outcome outcome) {
   switch (outcome) {
@@ -23,10 +21,10 @@ const char* outcomeWord(Outcome outcome) {
 std::vector<Cell> allCells() {
   std::vector<Cell> cells;
   for (const auto& version : model::firmware::kSystemVersions) {
-    for (const auto& consoleModel : model::firmware::kConsoleModels) {
-      for (const ResolverStyle style : kStyles) {
-        if (!model::firmware::resolverStyleExists(style, version.devkit)) continue;
-        Cell cell{version, consoleModel, style, Outcome::kWorks, ""};
+    for (const CustomFirmware firmware : model::firmware::kCustomFirmwares) {
+      if (!model::firmware::customFirmwareExists(firmware, version.devkit)) continue;
+      for (const auto& consoleModel : model::firmware::kConsoleModels) {
+        Cell cell{version, consoleModel, firmware, Outcome::kWorks, ""};
         if (version.devkit < consoleModel.firstSystem) {
           cell.outcome = Outcome::kCannotExist;
           cell.reason = std::string(consoleModel.name) + " never ran " + version.name +
@@ -42,38 +40,49 @@ std::vector<Cell> allCells() {
   return cells;
 }
 
+std::string firmwareLabel(const Cell& cell) {
+  std::string label = model::firmware::customFirmwareName(cell.firmware);
+  if (model::firmware::translationsAssumed(cell.firmware, cell.version.devkit)) label += " (assumed)";
+  return label;
+}
+
 std::string cellName(const Cell& cell) {
-  std::string name = std::string(cell.version.name) + "_" + cell.model.name + "_" +
-                     model::firmware::resolverStyleName(cell.style);
-  for (char& c : name) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!plain) c = '_';
+  std::string name = std::string(cell.version.name) + "_" + firmwareLabel(cell) + "_" + cell.model.name;
+  std::string plain;
+  for (const char c : name) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (letter) {
+      plain += c;
+    } else if (plain.empty() || plain.back() != '_') {
+      plain += '_';
+    }
   }
-  return name;
+  while (!plain.empty() && plain.back() == '_') plain.pop_back();
+  return plain;
 }
 
 std::string compatibilityTable(const std::vector<Cell>& cells) {
   std::ostringstream out;
-  out << "| System version | Resolver |";
+  out << "| System version | Custom firmware |";
   for (const auto& consoleModel : model::firmware::kConsoleModels) out << " " << consoleModel.name << " |";
   out << "\n|---|---|";
   for (std::size_t i = 0; i < std::size(model::firmware::kConsoleModels); ++i) out << "---|";
   out << "\n";
   for (const auto& version : model::firmware::kSystemVersions) {
-    for (const ResolverStyle style : kStyles) {
+    for (const CustomFirmware firmware : model::firmware::kCustomFirmwares) {
       std::ostringstream row;
       bool any = false;
-      row << "| " << version.name << " | " << model::firmware::resolverStyleName(style) << " |";
       for (const auto& consoleModel : model::firmware::kConsoleModels) {
         const char* word = "-";
         for (const Cell& cell : cells) {
           if (cell.version.devkit == version.devkit && cell.model.number == consoleModel.number &&
-              cell.style == style) {
+              cell.firmware == firmware) {
+            if (!any) row << "| " << version.name << " | " << firmwareLabel(cell) << " |";
             word = outcomeWord(cell.outcome);
             any = true;
           }
         }
-        row << " " << word << " |";
+        if (any) row << " " << word << " |";
       }
       if (any) out << row.str() << "\n";
     }

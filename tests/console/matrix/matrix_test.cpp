@@ -82,7 +82,7 @@ class MatrixConsole : public ::testing::Test {
     device_ = go ? "ef0:" : "ms0:";
     model::ConsoleConfig config;
     config.systemVersion = cell.version.devkit;
-    config.resolverStyle = cell.style;
+    config.customFirmware = cell.firmware;
     config.modelNumber = cell.model.number;
     config.bridgeModelNumber = cell.model.number;
     if (go) {
@@ -278,6 +278,70 @@ INSTANTIATE_TEST_SUITE_P(Cells, Matrix, ::testing::ValuesIn(matrix::allCells()),
                            return matrix::cellName(cellInfo.param);
                          });
 
+// The PSP-3000 cell of a version and firmware.
+const matrix::Cell* cellOf(const char* version, model::firmware::CustomFirmware firmware) {
+  static const std::vector<matrix::Cell> cells = matrix::allCells();
+  for (const matrix::Cell& cell : cells) {
+    if (std::string(cell.version.name) == version && cell.firmware == firmware && cell.model.number == 2) {
+      return &cell;
+    }
+  }
+  return nullptr;
+}
+
+// The network check on the cells where the firmwares' resolvers get the
+// WLAN's call wrong: on 6.20 it reads the WLAN by its native NID; on
+// 6.35/6.39, where the translated call reads another flag, it reads nothing
+// and a save beside the network modules is refused with its own lines.
+struct NetworkCell {
+  const char* name;
+  const char* version;
+  model::firmware::CustomFirmware firmware;
+  bool wlanPowered;
+  bool otherFlag;  // the HR wake-up flag the translated call reads
+  const char* refusal;  // the engine's line, or null for a save
+};
+const NetworkCell kNetworkCells[] = {
+    {"6_20_PRO_WlanOn", "6.20", model::firmware::CustomFirmware::kPro, true, false,
+     "Ambervale: no state during a network game, leave it or switch WLAN off\n"},
+    {"6_20_ME_WlanOff", "6.20", model::firmware::CustomFirmware::kMe, false, true, nullptr},
+    {"6_35_PRO_WlanOffOtherFlagOn", "6.35", model::firmware::CustomFirmware::kPro, false, true,
+     "Ambervale: WLAN state cannot be read here, leave network play to save\n"},
+    {"6_39_ME_WlanOnOtherFlagOff", "6.39", model::firmware::CustomFirmware::kMe, true, false,
+     "Ambervale: WLAN state cannot be read here, leave network play to save\n"},
+};
+
+class NetworkCheck : public MatrixConsole, public ::testing::WithParamInterface<NetworkCell> {};
+
+TEST_P(NetworkCheck, AQuickSaveBesideTheNetworkModules) {
+#if defined(AMBERVALE_SKIP_EMULATED_SCENARIO)
+  GTEST_SKIP() << "runs in the build without sanitizers (the shipped files are emulated code only)";
+#endif
+  const NetworkCell& c = GetParam();
+  const matrix::Cell* cell = cellOf(c.version, c.firmware);
+  ASSERT_NE(cell, nullptr);
+  boot(*cell, [&](model::ConsoleConfig& config) {
+    config.tenants.networkModules = {"sceNet_Library", "sceNetAdhoc_Library"};
+    config.tenants.wlanPowered = c.wlanPowered;
+    config.tenants.hrWakeupStatus = c.otherFlag;
+  });
+  ASSERT_EQ(unlinkedImports(), "");
+  tap(kButtonRTrigger | kButtonDown, 3, 4);
+  console_->runFor(kSaveWaitUs);
+  const std::string log = console_->log().text();
+  if (c.refusal == nullptr) {
+    EXPECT_GT(fileOnStick(statePath('d')).size(), 0x100u) << log;
+    EXPECT_EQ(log.find("Ambervale: "), std::string::npos) << log;
+  } else {
+    EXPECT_NE(log.find(c.refusal), std::string::npos) << log;
+    EXPECT_TRUE(fileOnStick(statePath('d')).empty());
+    EXPECT_EQ(console_->power().suspendCount(), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, NetworkCheck, ::testing::ValuesIn(kNetworkCells),
+                         [](const ::testing::TestParamInfo<NetworkCell>& param) { return param.param.name; });
+
 // An import the firmware leaves unlinked: the module that has it names it
 // through the kernel's printf and stays out of the way; the game plays on.
 class UnlinkedImport : public MatrixConsole {
@@ -286,14 +350,29 @@ class UnlinkedImport : public MatrixConsole {
 #if defined(AMBERVALE_SKIP_EMULATED_SCENARIO)
     GTEST_SKIP() << "runs in the build without sanitizers (the shipped files are emulated code only)";
 #endif
-    for (const matrix::Cell& cell : matrix::allCells()) {
-      if (std::string(cell.version.name) == "6.61" && cell.model.number == 2) {
-        boot(cell, [&](model::ConsoleConfig& config) { config.unlinkedImports.push_back({library, nid}); });
-        return;
+    const matrix::Cell* cell = cellOf("6.61", model::firmware::CustomFirmware::kPro);
+    ASSERT_NE(cell, nullptr);
+    boot(*cell, [&](model::ConsoleConfig& config) { config.unlinkedImports.push_back({library, nid}); });
+  }
+
+  // The rightmost pixel of the warning colour in the top notice line, or -1.
+  int rightmostWarningPixel() {
+    int rightmost = -1;
+    for (s32 y = 0; y < kNoticeLineHeight; ++y) {
+      for (s32 x = 0; x < 480; ++x) {
+        if (shownPixel(x, y) == kWarningText && x > rightmost) rightmost = x;
       }
     }
-    FAIL() << "no 6.61 PSP-3000 cell";
+    return rightmost;
   }
+  // Whether the notice shows a text of this many characters: its last
+  // character is drawn there (6 pixels apart, 8 in from the box's edge).
+  bool showsTextOfLength(int length) {
+    const int rightmost = rightmostWarningPixel();
+    return rightmost >= 8 + 6 * (length - 1) && rightmost < 8 + 6 * length;
+  }
+  static constexpr u32 kWarningText = 0x000000FF;
+  static constexpr s32 kNoticeLineHeight = 24;
   void expectTheGamePlaysOn() {
     const u32 frame = console_->game().frameCounter();
     console_->runFor(300'000);
@@ -320,6 +399,16 @@ TEST_F(UnlinkedImport, InTheEngineItIsNamedAndTheEngineDeclines) {
   tap(kButtonRTrigger | kButtonDown, 3, 4);
   console_->runFor(1'000'000);
   EXPECT_EQ(console_->power().suspendCount(), 0u) << "nothing runs on an unlinked call";
+  expectTheGamePlaysOn();
+  // L+R: the menu says why there are no states, one line after the other.
+  const std::string lines[] = {"STATE ENGINE NOT LOADED", "scePower_driver 0xAC32C9CC"};
+  console_->controller().press(kOpenMenu, console_->now(), 4 * kFrameUs);
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(console_->runUntil([&] { return showsTextOfLength(static_cast<int>(line.size())); }, 3'000'000))
+        << line;
+  }
+  EXPECT_TRUE(console_->runUntil([&] { return rightmostWarningPixel() < 0; }, 3'000'000)) << "and goes";
+  EXPECT_NE(shownPixel(0, 0), kMenuPanel) << "no menu";
   expectTheGamePlaysOn();
 }
 

@@ -105,6 +105,20 @@ const Case kCases[] = {
      StagingOperation::kSave, 0, 0, 24 * MiB - 256},
     {"the WLAN on without network modules: a save", [](UpperMemorySurvey& s) { s.wlanPowered = true; },
      StagingOperation::kSave, 0, 0, 24 * MiB - 256},
+    {"network modules, the WLAN's state unreadable: no save, said so",
+     [](UpperMemorySurvey& s) {
+       s.networkLoaded = true;
+       s.wlanUnreadable = true;
+     },
+     StagingOperation::kSave, 0, kOutcomeNetworkUnknown, 0},
+    {"the WLAN's state unreadable without network modules: a save",
+     [](UpperMemorySurvey& s) { s.wlanUnreadable = true; }, StagingOperation::kSave, 0, 0, 24 * MiB - 256},
+    {"network modules, the WLAN's state unreadable: a load goes on",
+     [](UpperMemorySurvey& s) {
+       s.networkLoaded = true;
+       s.wlanUnreadable = true;
+     },
+     StagingOperation::kLoad, MiB, 0, 24 * MiB - 256},
     {"network session: a load goes on",
      [](UpperMemorySurvey& s) {
        s.networkLoaded = true;
@@ -180,7 +194,7 @@ TEST(StateWarnings, EveryRefusalHasTwoLinesAndNothingElseHasAny) {
   }
   EXPECT_EQ(stateWarning(0).cause, nullptr);
   EXPECT_EQ(stateWarning(-6).cause, nullptr);
-  EXPECT_EQ(stateWarning(-14).cause, nullptr);
+  EXPECT_EQ(stateWarning(kOutcomeLastTenantCode - 1).cause, nullptr);
 }
 
 }  // namespace

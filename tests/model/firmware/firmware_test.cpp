@@ -1,7 +1,7 @@
-// The model as a firmware: what each version's kernel exports, what the
-// custom firmware's resolver makes of a plug-in's classic NIDs in both
-// styles, the stub of an import nothing links, and InitForKernel going away
-// after boot on 5.xx.
+// The model as a firmware: what each version's kernel exports beyond the
+// review's table (import_facts_test), which builds each custom firmware has,
+// its find-function service, the stub of an import nothing links, and
+// InitForKernel going away after boot on 5.xx.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,25 +10,30 @@
 #include "model/console.h"
 #include "model/cpu/cpu.h"
 #include "model/firmware/boot_end.h"
+#include "model/kernel/console_modules.h"
 #include "model/firmware/native_nids.h"
 #include "model/firmware/not_linked.h"
 #include "model/memory/memory.h"
 #include "model/kernel/modules.h"
 #include "model/kernel/scheduler.h"
 #include "platform/address.h"
+#include "platform/cfw.h"
 #include "platform/kernel.h"
 #include "tests/model/cpu/mips_assembler.h"
 
 namespace {
 
-using model::firmware::ResolverStyle;
-constexpr ResolverStyle kPerVersion = ResolverStyle::kTablePerVersion;
-constexpr ResolverStyle kOneTable = ResolverStyle::kOne660Table;
+using model::firmware::CustomFirmware;
+constexpr CustomFirmware kPro = CustomFirmware::kPro;
+constexpr CustomFirmware kMe = CustomFirmware::kMe;
+constexpr CustomFirmware kArk4 = CustomFirmware::kArk4;
+constexpr CustomFirmware kFiveXx = CustomFirmware::kFiveXx;
 
 // What a plug-in's import becomes: the NID after the resolver, and the
-// classic NID of the kernel function it reaches (0: not linked).
+// classic NID of the kernel function it reaches (0: not linked). The rows of
+// the review's table are import_facts_test's; these are the rest.
 struct LinkCase {
-  ResolverStyle style;
+  CustomFirmware firmware;
   s32 devkit;
   const char* library;
   u32 nid;
@@ -36,42 +41,100 @@ struct LinkCase {
   u32 reaches;
 };
 
-TEST(Firmware, ClassicImportsLinkThroughEitherResolverStyle) {
+TEST(Firmware, ImportsOutsideTheReviewsTableLink) {
   const LinkCase cases[] = {
-      // A randomised function reaches its own routine on every version.
-      {kPerVersion, 0x05000010, "SysMemForKernel", 0x6373995D, 0xDA07DC6E, 0x6373995D},
-      {kPerVersion, 0x06020010, "SysMemForKernel", 0x6373995D, 0x864EBFD7, 0x6373995D},
-      {kPerVersion, 0x06030910, "SysMemForKernel", 0x6373995D, 0x458A70B5, 0x6373995D},
-      {kPerVersion, 0x06060110, "sceCtrl_driver", 0x3A622550, 0x2BA616AF, 0x3A622550},
-      {kOneTable, 0x06060110, "sceCtrl_driver", 0x3A622550, 0x2BA616AF, 0x3A622550},
-      // 5.xx's display natives are unnamed: the classic NID stands.
-      {kPerVersion, 0x05050010, "sceDisplay_driver", 0xEEDA2E54, 0xEEDA2E54, 0xEEDA2E54},
-      // Libraries whose NIDs never changed pass unchanged.
-      {kPerVersion, 0x06060010, "UtilsForKernel", 0x920F104A, 0x920F104A, 0x920F104A},
+      // 5.xx's display natives are unnamed: the model's stand-in is reached.
+      {kFiveXx, 0x05050010, "sceDisplay_driver", 0xEEDA2E54, ~0xEEDA2E54u, 0xEEDA2E54},
       // The icache call of LoadCoreForKernel is gone from 6.35 on.
-      {kPerVersion, 0x06020010, "LoadCoreForKernel", 0xD8779AC6, 0x59203AED, 0xD8779AC6},
-      {kPerVersion, 0x06030510, "LoadCoreForKernel", 0xD8779AC6, 0xD8779AC6, 0},
-      {kOneTable, 0x06060010, "LoadCoreForKernel", 0xD8779AC6, 0xD8779AC6, 0},
+      {kPro, 0x06020010, "LoadCoreForKernel", 0xD8779AC6, 0x59203AED, 0xD8779AC6},
+      {kPro, 0x06030510, "LoadCoreForKernel", 0xD8779AC6, 0xD8779AC6, 0},
+      {kArk4, 0x06060010, "LoadCoreForKernel", 0xD8779AC6, 0xD8779AC6, 0},
       // Adding seconds to a tick: remapped, on 6.20 to a routine the kernel lacks.
-      {kPerVersion, 0x05000010, "sceRtc_driver", 0xF2A4AFE5, 0xF2A4AFE5, 0xF2A4AFE5},
-      {kPerVersion, 0x06020010, "sceRtc_driver", 0xF2A4AFE5, 0xF6E4C8A6, 0},
-      {kPerVersion, 0x06030510, "sceRtc_driver", 0xF2A4AFE5, 0xC2C55D5C, 0xF2A4AFE5},
-      {kOneTable, 0x06060110, "sceRtc_driver", 0xF2A4AFE5, 0x89FA4262, 0xF2A4AFE5},
-      // The custom firmware's own boot source is missing before 6.xx.
-      {kPerVersion, 0x05050010, "SystemCtrlForKernel", 0x053FAC1D, 0x053FAC1D, 0},
-      {kPerVersion, 0x06020010, "SystemCtrlForKernel", 0x053FAC1D, 0x053FAC1D, 0x053FAC1D},
+      {kFiveXx, 0x05000010, "sceRtc_driver", 0xF2A4AFE5, 0xF2A4AFE5, 0xF2A4AFE5},
+      {kMe, 0x06020010, "sceRtc_driver", 0xF2A4AFE5, 0xF6E4C8A6, 0},
+      {kPro, 0x06030510, "sceRtc_driver", 0xF2A4AFE5, 0xC2C55D5C, 0xF2A4AFE5},
+      {kArk4, 0x06060110, "sceRtc_driver", 0xF2A4AFE5, 0x89FA4262, 0xF2A4AFE5},
+      // 6.35/6.39 translate the WLAN status to the HR wake-up status's NID.
+      {kMe, 0x06030910, "sceSyscon_driver", 0x7016161C, 0xE42768B0, model::firmware::kHrWakeupStatus},
+      // 6.20's own WLAN status is reached by its native, which no table turns.
+      {kPro, 0x06020010, "sceSyscon_driver", 0xA04358DD, 0xA04358DD, 0x7016161C},
+      {kPro, 0x06020010, "sceSyscon_driver", 0xBEDA2264, 0xBEDA2264, 0},
+      {kFiveXx, 0x05000010, "sceSyscon_driver", 0xBEDA2264, 0xBEDA2264, model::firmware::kHrWakeupStatus},
   };
   for (const LinkCase& c : cases) {
-    const u32 resolved = model::firmware::resolveImport(c.style, c.library, c.nid, c.devkit);
+    const u32 resolved = model::firmware::resolveImport(c.firmware, c.library, c.nid, c.devkit);
     EXPECT_EQ(resolved, c.resolved) << c.library << std::hex << " " << c.nid << " on " << c.devkit;
     EXPECT_EQ(model::firmware::classicNidOfExport(c.library, resolved, c.devkit), c.reaches)
         << c.library << std::hex << " " << c.nid << " on " << c.devkit;
   }
-  // A classic NID of a randomised function is no export of a later kernel:
-  // without the resolver's translation nothing links.
-  EXPECT_EQ(model::firmware::classicNidOfExport("SysMemForKernel", 0x6373995D, 0x06060010), 0u);
-  EXPECT_FALSE(model::firmware::resolverStyleExists(kOneTable, 0x06030910));
-  EXPECT_TRUE(model::firmware::resolverStyleExists(kOneTable, 0x06060110));
+}
+
+TEST(Firmware, EachFirmwareHasItsBuilds) {
+  struct Build {
+    CustomFirmware firmware;
+    s32 devkit;
+    bool exists;
+  };
+  const Build builds[] = {
+      {kArk4, 0x06060110, true}, {kArk4, 0x06030910, false}, {kMe, 0x06030510, false}, {kMe, 0x06030910, true},
+      {kMe, 0x06020010, true},   {kPro, 0x06030510, true},   {kPro, 0x05000010, false}, {kFiveXx, 0x05050010, true},
+      {kFiveXx, 0x06020010, false},
+  };
+  for (const Build& b : builds) {
+    EXPECT_EQ(model::firmware::customFirmwareExists(b.firmware, b.devkit), b.exists)
+        << model::firmware::customFirmwareName(b.firmware) << " " << std::hex << b.devkit;
+  }
+  // A console configured for PRO on 5.xx runs the 5.xx firmware.
+  EXPECT_EQ(model::firmware::runningFirmware(kPro, 0x05000010), kFiveXx);
+}
+
+TEST(FirmwareDeathTest, MeHasNoBuildFor635) {
+  EXPECT_DEATH(model::firmware::resolveImport(kMe, "SysMemForKernel", 0x6373995D, 0x06030510),
+               "ME has no build for system version 6.35");
+}
+
+TEST(Firmware, TheImposeDriversFrameBufferCallOn600And610Is620s) {
+  for (const s32 devkit : {0x06000010, 0x06010010, 0x06020010}) {
+    EXPECT_EQ(model::imposeDisplayNid(devkit), 0xDC68E0EFu) << std::hex << devkit;
+  }
+}
+
+// The find-function service runs a NID through the firmware's resolver, then
+// finds what the version exports: by the classic NID a function is found
+// where the resolver's translation links, by a native wherever it is exported.
+TEST(Firmware, TheFindFunctionServiceFindsKernelFunctionsAsTheLoaderLinksThem) {
+  struct Find {
+    CustomFirmware firmware;
+    s32 devkit;
+    u32 nid;
+    CodeAddress expected;
+  };
+  const CodeAddress wlan = platform::codeAddressOf<&sceSysconGetWlanPowerStatus>();
+  const Find finds[] = {
+      {kPro, 0x06060110, 0x7016161C, wlan}, {kPro, 0x06060110, 0x7216917F, wlan},
+      {kPro, 0x06020010, 0x7016161C, 0},    {kMe, 0x06020010, 0xA04358DD, wlan},
+      {kPro, 0x06030510, 0xEC6915C2, wlan}, {kFiveXx, 0x05000010, 0xB970355C, wlan},
+  };
+  for (const Find& f : finds) {
+    model::ConsoleConfig config;
+    config.customFirmware = f.firmware;
+    config.systemVersion = f.devkit;
+    model::Console console(config);
+    EXPECT_EQ(cfwFindFunction("sceSYSCON_Driver", "sceSyscon_driver", f.nid), f.expected)
+        << std::hex << f.devkit << " " << f.nid;
+    EXPECT_EQ(cfwFindFunction("sceSomeOther_Driver", "sceSyscon_driver", f.nid), 0u) << "another module";
+  }
+  // On 6.35 the translated WLAN call answers the HR wake-up flag.
+  model::ConsoleConfig config;
+  config.systemVersion = 0x06030510;
+  config.tenants.wlanPowered = true;
+  config.tenants.hrWakeupStatus = false;
+  model::Console console(config);
+  const CodeAddress translated = cfwFindFunction("sceSYSCON_Driver", "sceSyscon_driver", 0x7016161C);
+  ASSERT_NE(translated, 0u);
+  EXPECT_NE(translated, wlan);
+  EXPECT_EQ(platform::callCode(translated), 0u);
+  EXPECT_EQ(sceSysconGetWlanPowerStatus(), 1);
 }
 
 TEST(Firmware, AnUnlinkedStubAnswersLibraryNotLinkedToItsCaller) {
@@ -79,6 +142,9 @@ TEST(Firmware, AnUnlinkedStubAnswersLibraryNotLinkedToItsCaller) {
   model::Memory& memory = console.memory();
   const ConsoleAddress stub = memory.reserve(8, 8, "stub");
   console.cpu().writeNotLinkedStub(stub);
+  // As the loaders write it: the syscall, then a nop.
+  EXPECT_EQ(memory.read32(stub), 0x0000054Cu);
+  EXPECT_EQ(memory.read32(stub + 4), 0u);
   EXPECT_EQ(console.cpu().call(stub, nullptr, 0), model::firmware::kLibraryNotLinked) << "called from the host";
 
   // Emulated code calls it and goes on with the error in v0.

@@ -50,7 +50,7 @@ TEST(ConsoleModules, VersionTablesPickTheImposeNids) {
   EXPECT_EQ(model::imposeControllerNid(0x06060010), 0x2BA616AFu);
   EXPECT_EQ(model::imposeDisplayNid(0x06060010), 0x3E17FE8Du);
   EXPECT_EQ(model::imposeControllerNid(0x05050010), 0x6B247CCEu);
-  EXPECT_EQ(model::imposeDisplayNid(0x06010000), 0x3E17FE8Du);
+  EXPECT_EQ(model::imposeDisplayNid(0x06010000), 0xDC68E0EFu);  // 6.20's
   EXPECT_EQ(model::imposeControllerNid(0x06010000), 0x3CA6922Bu);
 }
 
