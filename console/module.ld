@@ -30,6 +30,10 @@ SECTIONS
 
   .rodata : ALIGN(16) { *(.rodata .rodata.*) }
   .data : ALIGN(16) { *(.data .data.*) }
+  /* The module's gp, as the module info records it (and the kernel loads
+     into $gp around the module's start thread). Built with -G0, no code
+     reads it; it still points where small data would be reached. */
+  _gp = ALIGN(16) + 0x7ff0;
 
   /* Nothing runs constructors of globals in a module: refuse them. */
   .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }

@@ -268,8 +268,10 @@ void writeModuleInfo(Writer& w, const ModuleSpec& module) {
          std::to_string(module.versionMajor));
   w.line("\t.ascii \"" + module.name + "\"");
   w.line("\t.space " + std::to_string(kModuleNameCapacity - module.name.size()));
-  // gp: -G0 code never reads it, and hooks run with their caller's gp anyway.
-  w.line("\t.word 0");
+  // gp: the linker script's _gp, relocated like the table pointers. -G0 code
+  // never reads it, and hooks run with their caller's gp anyway, but the
+  // kernel sets it for the start thread and checkers expect the relocation.
+  w.line("\t.word _gp");
   w.line("\t.word .Lent_top, .Lent_end, .Lstub_top, .Lstub_end");
   w.line("\t.size module_info, " + std::to_string(kModuleInfoSize));
 }

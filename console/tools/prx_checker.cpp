@@ -257,7 +257,8 @@ class Checker {
         problem(site + ": " + at(rel.offset) + " is relocated twice");
       }
       const std::uint32_t value = word(rel.offset);
-      if (type == kRelocMips32 && value > memorySize_) {
+      const bool gpWord = target.name == ".rodata.sceModuleInfo" && rel.offset - target.address == kModuleInfoGp;
+      if (type == kRelocMips32 && value > memorySize_ + (gpWord ? kGpBias : 0)) {
         problem(site + ": R_MIPS_32 at " + at(rel.offset) + " holds " + hex32(value) +
                 ", outside the image");
       }

@@ -54,6 +54,9 @@ inline constexpr std::uint32_t kModuleInfoVersion = 0x02;     // u8 minor, u8 ma
 inline constexpr std::uint32_t kModuleInfoName = 0x04;        // 27 chars + NUL
 inline constexpr std::uint32_t kModuleNameCapacity = 28;
 inline constexpr std::uint32_t kModuleInfoGp = 0x20;
+// gp points this far past where small data would start (the linker script's
+// _gp), so it may lie past the image's end by up to this much.
+inline constexpr std::uint32_t kGpBias = 0x7FF0;
 inline constexpr std::uint32_t kModuleInfoEntTop = 0x24;
 inline constexpr std::uint32_t kModuleInfoEntEnd = 0x28;
 inline constexpr std::uint32_t kModuleInfoStubTop = 0x2C;

@@ -58,6 +58,22 @@ TEST(PrxChecker, PassesThePackedTestModule) {
   EXPECT_EQ(check.imports[2].nids, (std::vector<std::uint32_t>{0x52DF196C, 0xAB7592FF, 0x10F3BB61}));
 }
 
+// The module info's gp is the linker's _gp, small data's bias past the data,
+// and relocated like the table pointers.
+TEST(PrxChecker, TheModuleInfosGpIsRelocated) {
+  const Bytes bytes = prx_fixture::load("test_module.prx");
+  const prx::elf::File file(bytes);
+  const std::uint32_t imageOffset = file.programHeaders().at(0).offset;
+  const std::uint32_t gpField = prx_fixture::moduleInfoAddress(file) + prx::kModuleInfoGp;
+  const std::uint32_t gp = read32(bytes, imageOffset + gpField);
+  EXPECT_GT(gp, prx_fixture::section(file, ".data").address);
+  bool relocated = false;
+  for (const prx_fixture::RelocationEntry& entry : prx_fixture::relocationEntries(file)) {
+    relocated = relocated || (entry.site == gpField && entry.type == prx::kRelocMips32);
+  }
+  EXPECT_TRUE(relocated);
+}
+
 // Where the pieces of the packed test module are, found the way the loader
 // finds them.
 struct Layout {
@@ -209,6 +225,19 @@ const BrokenCase kBrokenCases[] = {
        }
      },
      "has no R_MIPS_32 relocation"},
+    {"UnrelocatedGp",
+     [](Layout& l) {
+       const std::uint32_t gp = l.moduleInfo + prx::kModuleInfoGp;
+       for (const prx_fixture::RelocationEntry& entry : l.relocations) {
+         if (entry.site == gp) {
+           setRelocationType(l, static_cast<std::size_t>(&entry - l.relocations.data()),
+                             prx::kRelocNone);
+         }
+       }
+     },
+     "has no R_MIPS_32 relocation"},
+    {"GpFarPastTheImage",
+     [](Layout& l) { l.setImageWord(l.moduleInfo + prx::kModuleInfoGp, 0x00400000); }, "outside the image"},
     {"SdkVersionExport",
      [](Layout& l) {
        const std::uint32_t values = l.imageWord(l.firstExport + 12);
