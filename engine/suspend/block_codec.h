@@ -4,10 +4,12 @@
 //
 // The same sources are compiled into the suspend-time routines, which run with
 // no library at all: nothing here calls a function outside this codec, uses
-// 64-bit arithmetic, divides, keeps globals or touches the FPU. Memory is read
-// and written a byte at a time in C; compilers merge the bytes into single
-// loads where the target allows unaligned access, and the console's CPU gets
-// byte accesses, which it runs without alignment traps.
+// 64-bit arithmetic, divides, keeps globals or touches the FPU (the build's
+// freestanding check refuses each of these in the codec's objects). The
+// compressor multiplies once per probe, for its hash. Words at any address
+// are read and written as block_codec_bytes.h says: lwl/lwr and swl/swr pairs
+// on the console's CPU, which has no unaligned plain loads, single moves on
+// the host.
 //
 // Control byte c of an instruction (t = c >> 5):
 //
@@ -57,8 +59,19 @@ inline constexpr u32 kLevel2FarEscape = kMaxLevel1Distance - 1;
 inline constexpr u32 kLevel2FarBase = kMaxLevel1Distance;
 inline constexpr u32 kMaxLevel2Distance = kLevel2FarBase + 0xffff;
 
-// The compressor's working memory: a table of 4096 source positions on the
-// caller's stack, 16 KiB on the console (32 KiB on a 64-bit host).
+// The compressor's working memory: a table of 8192 source positions, each
+// kept as the low 16 bits of its address (distances reach only 8191 back, so
+// those bits tell a position apart from every other that could still be
+// used), 16 KiB. The caller may hand one in (the snapshot routine gives it the
+// scratchpad, whose 1-clock accesses never compete with the source and the
+// block for the data cache); without one the compressor keeps its own on the
+// stack.
+inline constexpr u32 kCompressorTableBits = 13;
+inline constexpr u32 kCompressorTableEntries = 1u << kCompressorTableBits;
+struct alignas(4) CompressorTable {
+  u16 slots[kCompressorTableEntries];
+};
+static_assert(sizeof(CompressorTable) == 0x4000);
 
 // Largest source the compressor takes: keeps the worst-case bound in an int.
 inline constexpr int kMaxSourceLength = 0x40000000;
@@ -84,7 +97,10 @@ int fastlz_compress_level(int level, const void* input, int length, void* output
 // of fastlz_bound(length) or more it always succeeds. Like the expander, it
 // may leave scratch bytes past the returned length, inside the capacity
 // (whole-word copies); a caller that needs those bytes clean clears them.
-int fastlz_compress_bounded(const void* input, int length, void* output, int capacity);
+// `table`, when given, is the working memory; its contents before and after
+// mean nothing.
+int fastlz_compress_bounded(const void* input, int length, void* output, int capacity,
+                            CompressorTable* table = nullptr);
 
 // Expands one level-1 or level-2 block into `output` and returns the number of
 // bytes written. Returns 0 for an empty block, a level tag other than 1 or 2,

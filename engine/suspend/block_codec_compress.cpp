@@ -1,10 +1,12 @@
 // Level-1 compressor, shaped for the console's CPU (MIPS II: no unaligned
-// plain loads, no cheap multiply, a 16 KiB data cache). Greedy, with a probe
-// that costs a handful of instructions: a shift/xor hash of the 4 bytes at a
-// position into a table of positions that fits the data cache, a search step
-// that grows over stretches that find nothing, zero runs measured a word at a
-// time with aligned loads, and literals copied 8 bytes a step. Every block it
-// writes is a valid FastLZ level-1 block.
+// plain loads, a multiply that stalls, a 16 KiB data cache that the source and
+// the block stream through). Greedy, with a probe of about a dozen
+// instructions: a shift/xor hash of the 4 bytes at a position into a table of
+// positions (in the scratchpad on the console, where looking up costs no line
+// fill), probes four at a time at a step that grows over stretches that find
+// nothing and comes back to 1 at the next match, zero runs measured a word at
+// a time with aligned loads, and literals copied 8 bytes a step. Every block
+// it writes is a valid FastLZ level-1 block.
 #include "engine/suspend/block_codec.h"
 #include "engine/suspend/block_codec_bytes.h"
 
@@ -24,14 +26,14 @@ constexpr u32 kAllLiteralsUpTo = 16;
 constexpr u32 kMaxEncodedDistance = kMaxLevel1Distance - 1;
 // The probe hashes and compares 4 bytes, so every match is at least that long.
 constexpr u32 kProbeBytes = 4;
-// The table: 4096 positions, 16 KiB on the console where a position is an
-// address. Twice that (FastLZ's 8192) would be twice the data cache, and
-// nearly every probe would miss it.
-constexpr u32 kTableBits = 12;
-constexpr u32 kTableEntries = 1u << kTableBits;
-// The step grows by a byte after each 2^5 probes in a row that find nothing;
-// a match resets it.
-constexpr u32 kSkipShift = 5;
+// Probes go four at a time, with one test of the position between groups.
+constexpr u32 kProbesPerGroup = 4;
+// The step grows by a byte after each 2^3 groups (32 probes) in a row that
+// find nothing, up to kMaxStep; a match resets it. The cap keeps a long
+// stretch of incompressible data from leaving the step so long that the
+// compressible memory after it is crossed before a probe lands on a match.
+constexpr u32 kSkipShift = 3;
+constexpr u32 kMaxStep = 16;
 // Instruction sizes of a match: control and distance, plus the length byte of
 // a long one.
 constexpr u32 kShortMatchBytes = 2;
@@ -43,11 +45,30 @@ constexpr u32 kLongPiece = kMaxLevel1Match - 2;
 // in whole 8-byte steps.
 constexpr u32 kCopyOvershoot = 8;
 
-// Three shifts and two xors: every bit of the 4 bytes reaches the 12 index
-// bits, and gcc makes no multiply (which MIPS II would pay for in shift-adds).
-inline u32 hashOf(u32 sequence) {
-  return (sequence ^ (sequence >> 12) ^ (sequence >> 20)) & (kTableEntries - 1);
+// The table slot of a 4-byte sequence as a byte offset into the table: the
+// top 13 bits of a multiplicative hash, which mixes every bit of the 4 bytes
+// into them (shift/xor hashes of as few instructions left whole bytes out and
+// gave blocks up to 10% larger), already where the offset needs them.
+constexpr u32 kHashMultiplier = 2654435761u;
+constexpr u32 kHashShift = 32 - kCompressorTableBits - 1;
+constexpr u32 kSlotMask = (kCompressorTableEntries - 1) << 1;
+
+// The multiplier, hidden from the optimiser: gcc tuned for MIPS II turns a
+// multiply by a constant into 18 shifts and adds, where one multu and one
+// mflo do.
+inline u32 hashMultiplier() {
+  u32 multiplier = kHashMultiplier;
+  asm("" : "+r"(multiplier));
+  return multiplier;
 }
+
+inline u16* slotOf(CompressorTable& table, u32 sequence, u32 multiplier) {
+  const u32 offset = ((sequence * multiplier) >> kHashShift) & kSlotMask;
+  return static_cast<u16*>(static_cast<void*>(reinterpret_cast<u8*>(table.slots) + offset));
+}
+
+// What a slot keeps of a position: the low 16 bits of its address.
+inline u16 slotValue(const u8* at) { return static_cast<u16>(reinterpret_cast<usize>(at)); }
 
 // Bytes of a run of `count` literals: one control byte per 32.
 inline u32 literalCost(u32 count) {
@@ -114,7 +135,7 @@ u32 exactMatchCost(u32 length) {
   return cost + (length > kMaxShortMatch ? kLongMatchBytes : kShortMatchBytes);
 }
 
-// A match of 4 or more bytes at distance 1..8191, in level-1 pieces; what is
+// A match of 3 or more bytes at distance 1..8191, in level-1 pieces; what is
 // left after each 262-byte piece is more than 2 bytes, so never too short for
 // a match of its own. Returns the position after it.
 __attribute__((always_inline)) inline u8* writeMatch(u8* op, u32 distance, u32 length) {
@@ -147,6 +168,17 @@ __attribute__((noinline, cold)) u8* writeSequenceExactly(u8* op, const u8* end, 
   return writeMatch(writeLiteralsExactly(op, from, count), distance, length);
 }
 
+// Any other sequence: long literal runs or matches, or near the end; null
+// when it does not fit before `end`. Out of line and given plain values, so
+// that the writer's position stays in a register of the caller.
+__attribute__((noinline)) u8* writeLongSequence(u8* op, const u8* end, const u8* from, u32 count,
+                                                u32 distance, u32 length) {
+  if (sequenceRoom(count, length) > static_cast<u32>(end - op)) {
+    return writeSequenceExactly(op, end, from, count, distance, length);
+  }
+  return writeMatch(writeLiteralsInSteps(op, from, count), distance, length);
+}
+
 class BlockWriter {
  public:
   BlockWriter(u8* output, u32 capacity)
@@ -162,15 +194,36 @@ class BlockWriter {
   // match's 4 bytes and the 5 that end every source lie behind the run, so
   // the reads stay inside the source); near it every byte is written exactly.
   bool sequence(const u8* from, u32 count, u32 distance, u32 length) {
-    // The common short sequence needs only its position tested.
-    const bool shortOne = count <= kMaxLiteralRun && length <= kMaxLevel1Match;
-    if (!(shortOne && op_ < shortLimit_) && sequenceRoom(count, length) > room()) {
-      u8* const next = writeSequenceExactly(op_, end_, from, count, distance, length);
-      if (next == nullptr) return false;
-      op_ = next;
+    // The common short sequence needs only its position tested: at most 32
+    // literals, copied in whole 8-byte steps, and one match instruction.
+    if (op_ < shortLimit_ && count <= kMaxLiteralRun && length <= kMaxLevel1Match) {
+      u8* op = op_;
+      if (count != 0) {
+        *op++ = static_cast<u8>(count - 1);
+        u8* to = op;
+        op += count;
+        do {
+          bytes::copy8(to, from);
+          to += 8;
+          from += 8;
+        } while (to < op);
+      }
+      const u32 code = distance - 1;
+      if (length <= kMaxShortMatch) {
+        op[0] = static_cast<u8>(((length - kMatchLengthBias) << kControlKindShift) + (code >> 8));
+        op[1] = static_cast<u8>(code);
+        op_ = op + kShortMatchBytes;
+      } else {
+        op[0] = static_cast<u8>((kLongMatchKind << kControlKindShift) + (code >> 8));
+        op[1] = static_cast<u8>(length - kLongMatchBase);
+        op[2] = static_cast<u8>(code);
+        op_ = op + kLongMatchBytes;
+      }
       return true;
     }
-    op_ = writeMatch(writeLiteralsInSteps(op_, from, count), distance, length);
+    u8* const next = writeLongSequence(op_, end_, from, count, distance, length);
+    if (next == nullptr) return false;
+    op_ = next;
     return true;
   }
 
@@ -219,8 +272,8 @@ inline const u8* matchEndOf(const u8* p, const u8* q, const u8* const limit) {
   return p;
 }
 
-// End of the run of zero bytes from p (at least kProbeBytes long), at most up
-// to `limit`: aligned words, four a turn, where the run is long.
+// End of the run of zero bytes from p, whose first kProbeBytes are zero, at
+// most up to `limit`: aligned words, four a turn, where the run is long.
 inline const u8* zeroEndOf(const u8* p, const u8* const limit) {
   p += kProbeBytes;
   while (p < limit && (reinterpret_cast<usize>(p) & 3) != 0 && *p == 0) ++p;
@@ -242,67 +295,104 @@ inline const u8* zeroEndOf(const u8* p, const u8* const limit) {
   return p;
 }
 
-int compressLevel1(const u8* const in, const u32 length, u8* const out, const u32 capacity) {
+// One probe: the sequence at `at`, its slot, the position the slot held and
+// the slot given `at`. True when the held position lies at most 8191 bytes
+// back and starts with the same 4 bytes (a candidate; a distance of 0, from a
+// slot 64 KiB stale, is left to the caller). No byte of the source is read
+// for a position further back, so stale slots cost no cache line.
+__attribute__((always_inline)) inline bool probe(CompressorTable& table, u32 multiplier, const u8* at,
+                                                 u32& sequence, const u8*& ref) {
+  sequence = load32(at);
+  u16* const slot = slotOf(table, sequence, multiplier);
+  const u32 distance = (static_cast<u32>(reinterpret_cast<usize>(at)) - *slot) & 0xffff;
+  *slot = slotValue(at);
+  ref = at - distance;
+  return distance <= kMaxEncodedDistance && load32(ref) == sequence;
+}
+
+__attribute__((noinline)) int compressLevel1(const u8* const in, const u32 length, u8* const out, const u32 capacity,
+                   CompressorTable& table) {
   BlockWriter writer(out, capacity);
   if (length <= kAllLiteralsUpTo) {
     return writer.lastLiterals(in, length) ? static_cast<int>(writer.position() - out) : 0;
   }
 
-  // Every slot starts at the source's first byte, which any probe may read.
-  const u8* table[kTableEntries];
-  for (u32 i = 0; i < kTableEntries; ++i) {
-    table[i] = in;
+  // Every slot starts at the source's second byte, and no slot is ever given
+  // the first: a candidate and the byte before it always lie inside the
+  // source (until 64 KiB in, a slot names exactly what it was given; later
+  // one 64 KiB stale names a position that far back at most, still inside).
+  for (u32 i = 0; i < kCompressorTableEntries; ++i) {
+    table.slots[i] = slotValue(in + 1);
   }
 
   const u8* const end = in + length;
   const u8* const lastStart = end - kMatchStartRoom;
   const u8* const matchLimit = end - kTailLiterals;
+  // Groups of probes start no later than this, so that a whole group at the
+  // longest step stays at or before lastStart; beyond it probes go one by one.
+  const u32 groupReach = (kProbesPerGroup - 1) * kMaxStep;
+  const u8* const groupLimit = static_cast<u32>(lastStart - in) > groupReach + 2 ? lastStart - groupReach : in;
+  const u32 multiplier = hashMultiplier();
   const u8* anchor = in;
   // The first two bytes are literals.
   const u8* ip = in + 2;
 
-  while (ip <= lastStart) {
+  for (;;) {
+    u32 sequence;
     const u8* ref;
     const u8* matchEnd;
-    // Stretches of 2^kSkipShift probes at one step; each stretch that finds
-    // nothing makes the next one's step a byte longer. The last stretch ends
-    // at the last position a match may start.
-    for (u32 step = 1;; ++step) {
-      u32 probes = 1u << kSkipShift;
-      const u32 left = static_cast<u32>(lastStart - ip);
-      if ((step << kSkipShift) > left) {
-        probes = left / step + 1;
-      }
-      do {
-        const u32 sequence = load32(ip);
-        if (sequence == 0 && ip[-1] == 0) {
-          // A zero run: a match at distance 1, measured without the table.
-          ref = ip - 1;
-          matchEnd = zeroEndOf(ip, matchLimit);
-          goto found;
+    // Groups of probes at one step; each 2^kSkipShift groups that find
+    // nothing make the step a byte longer, up to kMaxStep.
+    u32 step = 1;
+    u32 groupsLeft = 1u << kSkipShift;
+    for (;;) {
+      if (ip > groupLimit) {
+        // Near the end: one probe at a time, one byte apart.
+        for (; ip <= lastStart; ++ip) {
+          if (probe(table, multiplier, ip, sequence, ref)) goto candidate;
         }
-        const u8** const slot = &table[hashOf(sequence)];
-        ref = *slot;
-        *slot = ip;
-        // Slots hold earlier positions of this source, so distance 0 cannot
-        // occur and the word at ref can always be read.
-        if (load32(ref) == sequence && static_cast<u32>(ip - ref) <= kMaxEncodedDistance) {
-          // Grow the match backwards over literals that a skip stepped over.
-          while (ip > anchor && ref > in && ip[-1] == ref[-1]) {
-            --ip;
-            --ref;
-          }
-          matchEnd = matchEndOf(ip, ref, matchLimit);
-          goto found;
-        }
-        ip += step;
-      } while (--probes != 0);
-      if (ip > lastStart) {
         goto tail;
       }
+      if (probe(table, multiplier, ip, sequence, ref)) goto candidate;
+      ip += step;
+      if (probe(table, multiplier, ip, sequence, ref)) goto candidate;
+      ip += step;
+      if (probe(table, multiplier, ip, sequence, ref)) goto candidate;
+      ip += step;
+      if (probe(table, multiplier, ip, sequence, ref)) goto candidate;
+      ip += step;
+      if (--groupsLeft == 0) {
+        groupsLeft = 1u << kSkipShift;
+        if (step < kMaxStep) ++step;
+      }
+      continue;
+
+    candidate:
+      if (sequence == 0 && ip[-1] == 0) {
+        // A zero run: a match at distance 1, measured without the table,
+        // grown backwards over zeros that a skip stepped over.
+        matchEnd = zeroEndOf(ip, matchLimit);
+        while (ip > anchor + 1 && ip[-2] == 0) --ip;
+        ref = ip - 1;
+        break;
+      }
+      if (ref == ip) {
+        ++ip;
+        continue;
+      }
+      // Grow the match backwards over literals that a skip stepped over (or
+      // that an earlier probe of the same slot missed).
+      // (The first test reads inside the source: no slot holds its first byte.)
+      if (ip[-1] == ref[-1]) {
+        while (ip > anchor && ref > in && ip[-1] == ref[-1]) {
+          --ip;
+          --ref;
+        }
+      }
+      matchEnd = matchEndOf(ip, ref, matchLimit);
+      break;
     }
 
-  found:
     if (!writer.sequence(anchor, static_cast<u32>(ip - anchor), static_cast<u32>(ip - ref),
                          static_cast<u32>(matchEnd - ip))) {
       return 0;
@@ -311,6 +401,8 @@ int compressLevel1(const u8* const in, const u32 length, u8* const out, const u3
     // costs a probe's work and, with this table, gave larger blocks.
     ip = matchEnd;
     anchor = matchEnd;
+    if (ip > lastStart) break;
+
   }
 
 tail:
@@ -320,15 +412,27 @@ tail:
   return static_cast<int>(writer.position() - out);
 }
 
+// With a table of its own on the stack; out of line, so that a caller who
+// hands in a table has no such frame.
+__attribute__((noinline)) int compressWithOwnTable(const u8* in, u32 length, u8* out, u32 capacity) {
+  CompressorTable own;
+  return compressLevel1(in, length, out, capacity, own);
+}
+
 }  // namespace
 
-int fastlz_compress_bounded(const void* input, int length, void* output, int capacity) {
+int fastlz_compress_bounded(const void* input, int length, void* output, int capacity,
+                            CompressorTable* table) {
   if (input == nullptr || output == nullptr || length <= 0 || length > kMaxSourceLength ||
       capacity <= 0) {
     return 0;
   }
-  return compressLevel1(static_cast<const u8*>(input), static_cast<u32>(length),
-                        static_cast<u8*>(output), static_cast<u32>(capacity));
+  const u8* const in = static_cast<const u8*>(input);
+  u8* const out = static_cast<u8*>(output);
+  if (table == nullptr) {
+    return compressWithOwnTable(in, static_cast<u32>(length), out, static_cast<u32>(capacity));
+  }
+  return compressLevel1(in, static_cast<u32>(length), out, static_cast<u32>(capacity), *table);
 }
 
 int fastlz_compress_level(int level, const void* input, int length, void* output) {

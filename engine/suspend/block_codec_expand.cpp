@@ -36,24 +36,40 @@ inline void copyLiteralsFast(u8* op, const u8* ip) {
 }
 
 // A match with `room` bytes of capacity left from op (length <= room, and
-// distance within what was produced).
+// distance within what was produced). Whole 8-byte steps wherever 8 bytes of
+// room remain past them; only the last bytes before the end of the capacity
+// go one at a time, so a long match that ends the output exactly (as a
+// level-2 block's last instruction may) is not copied byte by byte.
 inline void copyMatch(u8* op, u32 distance, u32 length, u32 room) {
   const u8* ref = op - distance;
+  u32 exact = length;
   if (room - length < kMatchSlack) {
-    bytes::copyBytes(op, ref, length);
-    return;
+    // The part that keeps kMatchSlack bytes of room behind it.
+    const u32 spare = room - length;
+    const u32 tail = kMatchSlack - spare < length ? kMatchSlack - spare : length;
+    exact = tail;
+    length -= tail;
+  } else {
+    exact = 0;
   }
-  u8* const end = op + length;
-  if (distance < 8) {
-    bytes::copyBytes(op, ref, 8);
-    ref = op + 8 - kPatternStride[distance];
-    op += 8;
+  u8* to = op;
+  const u8* from = ref;
+  if (length != 0) {
+    u8* const end = op + length;
+    if (distance < 8) {
+      bytes::copyBytes(to, from, 8);
+      from = to + 8 - kPatternStride[distance];
+      to += 8;
+    }
+    while (to < end) {
+      copy8(to, from);
+      to += 8;
+      from += 8;
+    }
+    to = end;
+    from = end - distance;
   }
-  while (op < end) {
-    copy8(op, ref);
-    op += 8;
-    ref += 8;
-  }
+  bytes::copyBytes(to, from, exact);
 }
 
 // `count` bytes (at least 1) from `from` to `to` in 8-byte steps, which may
@@ -68,15 +84,15 @@ inline void copyInSteps(u8* to, const u8* from, u32 count) {
   } while (to < end);
 }
 
-// A match far from the output's end: whole-word steps that may write up to
-// 15 scratch bytes past it. From 4 back a step of 4 reads only bytes already
-// written; a run of one byte is stored as aligned words of it.
-inline void copyMatchFast(u8* op, u32 distance, u32 length) {
+// A match at distance 1 to 7, far from the output's end: whole-word steps
+// that may write up to 15 scratch bytes past it. From 4 back a step of 4
+// reads only bytes already written; a run of one byte is stored as aligned
+// words of it; patterns of 2 and 3 bytes are built in registers. Out of line:
+// these matches are long (zero runs), and the common path keeps its
+// registers.
+__attribute__((noinline)) void copyNearMatch(u8* op, u32 distance, u32 length) {
   const u8* const ref = op - distance;
-  if (distance >= 8) {
-    copy8(op, ref);
-    if (length > 8) copyInSteps(op + 8, ref + 8, length - 8);
-  } else if (distance >= 4) {
+  if (distance >= 4) {
     u8* const end = op + length;
     const u8* from = ref;
     for (u8* to = op; to < end; to += 4, from += 4) {
@@ -96,8 +112,25 @@ inline void copyMatchFast(u8* op, u32 distance, u32 length) {
       bytes::storeAligned32(p + 12, pattern);
       p += 16;
     }
+  } else if (distance == 2) {
+    // A pattern of 2 bytes: whole words of it, which may run 3 bytes past.
+    u32 pattern = static_cast<u32>(ref[0]) | static_cast<u32>(ref[1]) << 8;
+    pattern |= pattern << 16;
+    u8* const end = op + length;
+    for (u8* to = op; to < end; to += 4) bytes::store32(to, pattern);
   } else {
-    bytes::copyBytes(op, ref, length);
+    // A pattern of 3 bytes: the three words of every 12 bytes, which may run
+    // 11 bytes past.
+    const u32 x = static_cast<u32>(ref[0]) | static_cast<u32>(ref[1]) << 8 | static_cast<u32>(ref[2]) << 16;
+    const u32 first = x | x << 24;
+    const u32 second = x >> 8 | x << 16;
+    const u32 third = x >> 16 | x << 8;
+    u8* const end = op + length;
+    for (u8* to = op; to < end; to += 12) {
+      bytes::store32(to, first);
+      bytes::store32(to + 4, second);
+      bytes::store32(to + 8, third);
+    }
   }
 }
 
@@ -120,7 +153,14 @@ __attribute__((always_inline)) inline bool expandOne(const u8*& ip, u8*& op, u8*
   if (distance > static_cast<u32>(op - out)) {
     return false;
   }
-  copyMatchFast(op, distance, length);
+  const u8* const ref = op - distance;
+  if (distance >= 8) {
+    // Whole 8-byte steps, up to 7 scratch bytes past the match.
+    copy8(op, ref);
+    if (length > 8) copyInSteps(op + 8, ref + 8, length - 8);
+  } else {
+    copyNearMatch(op, distance, length);
+  }
   op += length;
   return true;
 }

@@ -7,10 +7,16 @@
 #include "engine/suspend/image_memory.h"
 #include "engine/suspend/routine_window.h"
 #include "platform/address.h"
+#include "platform/memory_map.h"
 
 namespace ambervale::suspend {
 
 static_assert(kSnapshotArea == SNAPSHOT_AREA);
+// The compressor's table fills the scratchpad exactly; its keeping place lies
+// below the routine stack.
+static_assert(sizeof(codec::CompressorTable) == platform::kScratchpadSize);
+static_assert(SCRATCHPAD_KEEP_END - SCRATCHPAD_KEEP == platform::kScratchpadSize);
+static_assert(SCRATCHPAD_KEEP_END < ROUTINE_STACK_TOP - 0x1000);
 
 // An image may take no more of the snapshot area than a load can take back:
 // one that grew past block 2's source would overwrite what block 2 is still
@@ -42,6 +48,8 @@ inline ImageMemory consoleImageMemory() {
       .block2Range = platform::toPointer<u8>(kBlock2Source),
       .block2RangeLength = kBlock2SourceBytes,
       .recordAt = &consoleRecordAt,
+      .compressorTable = platform::toPointer<codec::CompressorTable>(platform::kScratchpad),
+      .compressorTableKeep = platform::toPointer<codec::CompressorTable>(SCRATCHPAD_KEEP),
   };
 }
 

@@ -3,6 +3,7 @@
 // map (console_image_memory.h); a host test hands in buffers of its own, of
 // any size, and runs the very same bodies over them.
 #pragma once
+#include "engine/suspend/block_codec.h"
 #include "engine/suspend/image_header.h"
 #include "platform/types.h"
 
@@ -23,6 +24,12 @@ struct ImageMemory {
   // The record behind a savedArgument (a console address), or null when the
   // address reaches no memory.
   u32* (*recordAt)(ConsoleAddress address);
+  // The compressor's table, and where the table memory's own contents wait
+  // while the compressor uses it: on the console the scratchpad, whose
+  // contents are the game's and go back before the snapshot returns, and a
+  // piece of video memory. Null: the compressor keeps a table of its own.
+  codec::CompressorTable* compressorTable = nullptr;
+  codec::CompressorTable* compressorTableKeep = nullptr;
 };
 
 // The SnapshotRoutine's work: copies the record, writes the header and both

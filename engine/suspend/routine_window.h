@@ -21,9 +21,14 @@
 #define ROUTINE_WINDOW_SIZE 0xc000
 #define ROUTINE_WINDOW_END 0x040ec000
 
-/* The routines' stack grows down from here, below the window; the
- * compressor's 16 KiB table lives on it. */
+/* The routines' stack grows down from here, below the window. */
 #define ROUTINE_STACK_TOP 0x040d0000
+
+/* The snapshot's compressor keeps its table in the scratchpad; the
+ * scratchpad's own 16 KiB (the game's) wait here meanwhile, below the stack,
+ * and go back before the routine returns. */
+#define SCRATCHPAD_KEEP 0x040c8000
+#define SCRATCHPAD_KEEP_END 0x040cc000
 
 /* The room the image may take from the snapshot area, handed to both
  * routines by the engine as two words just above their stack: this marker

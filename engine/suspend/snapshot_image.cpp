@@ -15,7 +15,8 @@ u32 compressBlock(const ImageMemory& memory, u32 offset, const u8* range, u32 ra
   }
   u8* const block = reinterpret_cast<u8*>(memory.image) + offset;
   const int written = codec::fastlz_compress_bounded(range, static_cast<int>(rangeLength), block,
-                                                     static_cast<int>(memory.imageLimit - offset));
+                                                     static_cast<int>(memory.imageLimit - offset),
+                                                     memory.compressorTable);
   return written > 0 ? static_cast<u32>(written) : 0;
 }
 
@@ -25,9 +26,33 @@ void zeroBytes(u8* to, u32 count) {
   }
 }
 
+// The table memory's contents, a word at a time.
+void copyTable(codec::CompressorTable* to, const codec::CompressorTable* from) {
+  u32* const words = reinterpret_cast<u32*>(to);
+  const u32* const source = reinterpret_cast<const u32*>(from);
+  for (u32 i = 0; i < sizeof(codec::CompressorTable) / sizeof(u32); ++i) {
+    words[i] = source[i];
+  }
+}
+
+bool buildImage(const ImageMemory& memory);
+
 }  // namespace
 
 bool buildStateImage(const ImageMemory& memory) {
+  // The table memory belongs to someone else (the game, for the scratchpad):
+  // its contents wait aside while the compressor uses it and go back after,
+  // whatever became of the image.
+  const bool keep = memory.compressorTable != nullptr && memory.compressorTableKeep != nullptr;
+  if (keep) copyTable(memory.compressorTableKeep, memory.compressorTable);
+  const bool built = buildImage(memory);
+  if (keep) copyTable(memory.compressorTable, memory.compressorTableKeep);
+  return built;
+}
+
+namespace {
+
+bool buildImage(const ImageMemory& memory) {
   ImageHeader* const header = memory.image;
   // Whatever image the area held before must not pass for this one: until the
   // fresh image is complete it carries no magic words.
@@ -81,5 +106,7 @@ bool buildStateImage(const ImageMemory& memory) {
   header->magicA = kMagicA;
   return true;
 }
+
+}  // namespace
 
 }  // namespace ambervale::suspend

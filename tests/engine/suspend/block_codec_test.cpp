@@ -109,6 +109,49 @@ TEST(BlockCodecRoundTrip, IncompressibleSourceStaysWithinTheWorstCase) {
   EXPECT_TRUE(codec::fastlz_validate(block.data(), size(block), size(source)));
 }
 
+TEST(BlockCodecRoundTrip, SmallBlocksAreNoLargerThanThoseOfFastLZsEncoderHabits) {
+  // Pieces of memory that a game keeps apart: a small texture, a vector of
+  // floats, and small pieces of each kind.
+  Bytes vector(4096);
+  for (std::size_t i = 0; i < vector.size() / 4; ++i) {
+    const float value = static_cast<float>(i % 37) * 0.25f + static_cast<float>(i / 37);
+    std::memcpy(&vector[i * 4], &value, 4);
+  }
+  const std::pair<std::string, Bytes> sources[] = {
+      {"texture 272", test_data::make(Kind::Texture, 272)},
+      {"texture 4096", test_data::make(Kind::Texture, 4096)},
+      {"float vector 4096", vector},
+      {"game-like 4096", test_data::make(Kind::GameLike, 4096)},
+      {"code 4096", test_data::make(Kind::Code, 4096)},
+      {"text 272", test_data::make(Kind::Text, 272)},
+      {"zeros 272", test_data::make(Kind::Zeros, 272)},
+  };
+  for (const auto& [name, source] : sources) {
+    EXPECT_LE(compress(source).size(), ref::compress(1, source).size()) << name;
+  }
+}
+
+TEST(BlockCodecRoundTrip, TheProbeStepRecoversWithinAFewKiBAfterIncompressibleData) {
+  // Over incompressible data the probes spread out; the memory after it must
+  // cost what it costs alone once the first few KiB are behind.
+  const Bytes noise = test_data::make(Kind::Random, 8u << 20, 11);
+  const std::size_t noiseBlock = compress(noise).size();
+  for (const Kind kind : {Kind::Code, Kind::Text, Kind::GameLike}) {
+    const Bytes after = test_data::make(kind, 1u << 20, 12);
+    auto extraFor = [&](std::size_t bytes) {
+      Bytes both = noise;
+      both.insert(both.end(), after.begin(), after.begin() + static_cast<std::ptrdiff_t>(bytes));
+      const Bytes alone(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(bytes));
+      return static_cast<long>(compress(both).size()) - static_cast<long>(noiseBlock) -
+             static_cast<long>(compress(alone).size());
+    };
+    const long firstKiB = extraFor(4096);
+    const long whole = extraFor(after.size());
+    EXPECT_LE(whole, firstKiB + 64) << "kind " << static_cast<int>(kind) << ": " << whole
+                                    << " bytes more than alone, " << firstKiB << " of them in the first 4 KiB";
+  }
+}
+
 TEST(BlockCodecBounded, StopsAtItsCapacityAndSaysSo) {
   for (const Kind kind : {Kind::GameLike, Kind::Random, Kind::Zeros}) {
     const Bytes source = test_data::make(kind, 50000);
@@ -289,6 +332,56 @@ TEST(BlockCodecExpand, EveryInstructionShapeOfBothLevels) {
     EXPECT_TRUE(roomy.bytes == row.expected) << row.name;
     EXPECT_TRUE(codec::fastlz_validate(block.data(), size(block), size(row.expected))) << row.name;
     EXPECT_EQ(expand(block, row.expected.size() - 1).result, 0) << row.name;
+  }
+}
+
+TEST(BlockCodecExpand, NearDistancesFarFromTheEndsTakeTheWordCopies) {
+  // A long block of matches at every distance 1..17 and every length class,
+  // so that the walk far from both ends copies them, not the checked one.
+  for (const int level : {1, 2}) {
+    Bytes block;
+    ref::literals(block, test_data::make(Kind::Random, 32, 3));
+    Bytes expected = test_data::make(Kind::Random, 32, 3);
+    for (int round = 0; round < 3; ++round) {
+      for (std::size_t distance = 1; distance <= 17; ++distance) {
+        for (const std::size_t length : {3, 4, 5, 7, 8, 9, 11, 12, 13, 16, 17, 25, 100, 263, 264}) {
+          if (level == 1) {
+            ref::match(block, distance, length);
+          } else {
+            ref::level2Match(block, distance, length);
+          }
+          expected = forwardCopy(expected, distance, length);
+          const Bytes one = {static_cast<std::uint8_t>(distance * 31 + length)};
+          ref::literals(block, one);
+          expected.push_back(one[0]);
+        }
+      }
+    }
+    const Bytes tagged = ref::tagged(block, level);
+    for (const std::size_t room : {expected.size(), expected.size() + 7, expected.size() + 300}) {
+      const Expanded got = expand(tagged, room);
+      EXPECT_EQ(got.result, size(expected)) << "level " << level << ", room " << room;
+      EXPECT_TRUE(got.bytes == expected) << "level " << level << ", room " << room;
+    }
+  }
+}
+
+TEST(BlockCodecExpand, ALongLastMatchFillsTheOutputExactly) {
+  // A level-2 block that ends in one long match at the exact output size:
+  // the checked walk's copy, all but its last bytes in word steps.
+  for (const std::size_t distance : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
+                                     std::size_t{8}, std::size_t{9}, std::size_t{40}}) {
+    const Bytes start = test_data::make(Kind::Random, 40, 17);
+    Bytes block;
+    ref::literals(block, start);
+    ref::level2Match(block, distance, 70000);
+    const Bytes expected = forwardCopy(start, distance, 70000);
+    const Bytes tagged = ref::tagged(block, 2);
+    for (const std::size_t room : {expected.size(), expected.size() + 3, expected.size() + 8}) {
+      const Expanded got = expand(tagged, room);
+      EXPECT_EQ(got.result, size(expected)) << "distance " << distance << ", room " << room;
+      EXPECT_TRUE(got.bytes == expected) << "distance " << distance << ", room " << room;
+    }
   }
 }
 

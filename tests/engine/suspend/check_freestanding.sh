@@ -1,6 +1,6 @@
 #!/bin/sh
 # Compiles the block codec as the suspend-time routines do and fails on any
-# undefined symbol (a library call), any constructor section or FPU use.
+# undefined symbol (a library call), any constructor section, FPU use or divide.
 set -e
 cxx=$1; nm=$2; objdump=$3; root=$4; out=$5; shift 5
 mkdir -p "$out"
@@ -25,6 +25,10 @@ for source in "$@"; do
   fi
   if "$objdump" -d "$object" | grep -Eq '\s(mtc1|mfc1|lwc1|swc1|ldc1|sdc1|add\.[sd]|mul\.[sd]|cvt\.)\s'; then
     echo "$source uses the FPU"; status=1
+  fi
+  # The codec says it never divides (a divide takes dozens of clocks here).
+  if "$objdump" -d "$object" | grep -Eq '\s(div|divu|ddiv|ddivu)\s'; then
+    echo "$source divides"; status=1
   fi
 done
 [ $status -eq 0 ] && echo "codec objects are freestanding"

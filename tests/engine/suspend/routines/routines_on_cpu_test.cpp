@@ -16,6 +16,7 @@
 #include "model/memory/memory.h"
 #include "model/memory/memory_layout.h"
 #include "platform/host_cpu.h"
+#include "platform/memory_map.h"
 #include "tests/engine/suspend/routines/cpu_fixture.h"
 #include "tests/engine/suspend/test_data.h"
 
@@ -43,9 +44,15 @@ TEST_F(RoutinesOnCpu, SnapshotBuildsTheImageAndReturnsWithTheCallersRegisters) {
   fillCompressible(1);
   const std::vector<u8> block1 = captured(kBlock1Source, kBlock1SourceBytes);
   const std::vector<u8> block2 = captured(kBlock2Source, kBlock2SourceBytes);
+  // The game's scratchpad, which the compressor borrows for its table.
+  u8* scratchpad = bytes(platform::kScratchpad, platform::kScratchpadSize);
+  for (u32 i = 0; i < platform::kScratchpadSize; ++i) scratchpad[i] = static_cast<u8>(i * 13 + 1);
+  const std::vector<u8> gameScratchpad(scratchpad, scratchpad + platform::kScratchpadSize);
 
   CpuRegisters registers = callRegisters();
   runSnapshot(registers);
+  EXPECT_TRUE(std::memcmp(scratchpad, gameScratchpad.data(), gameScratchpad.size()) == 0)
+      << "the scratchpad is the game's again when the snapshot returns";
 
   // Back at the caller, with sp, ra and every callee-saved register as they came.
   EXPECT_EQ(registers.pc, model::layout::kReturnSentinel);
