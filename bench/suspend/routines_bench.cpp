@@ -1,19 +1,26 @@
-// The real routine images on the model's emulated CPU, beside a reference pair
-// built the same way with the usual encoder and decoder, over game-like
-// memory and over memory holding real MIPS files. For each input and each
-// codec: one full snapshot and one full restore, counted instruction by
-// instruction, with the console's caches simulated over the same run, and the
-// round trip checked byte for byte. Prints one table.
+// The real routine images on the model's emulated CPU over game-like memory
+// and over memory holding real MIPS files: one full snapshot and one full
+// restore per input, counted instruction by instruction, with the console's
+// caches and pipeline waits estimated over the same run (console_cost_model.h),
+// and the round trip checked byte for byte. Prints one table with a verdict
+// per goal.
 //
 //   suspend_routines_bench [--inputs=mixed,code,...] [--no-caches] [--profile]
 //
-// --profile prints, per input, where our two routines spend their
+// The yardstick is FastLZ 0.5.0 itself: its instructions per byte on these
+// very captures were measured by an outside review with FastLZ 0.5.0's own
+// source cross-compiled with the console flags and run on the same emulated
+// CPU (kFastLzFigures). Its image bytes are those of the usual encoder
+// (bench/codec/usual_fastlz: FastLZ's level-1 hash, table, limits and table
+// updates), run natively on the same captured bytes.
+//
+// --profile prints, per input, where the two routines spend their
 // instructions: the most executed straight runs of code by start address
 // (objdump -d of the routine's .elf in the build tree names them).
 //
 // Instructions per byte are per captured byte (36 MiB whatever the input).
-// Seconds are estimates (console_cost_model.h); "save" adds the file's write
-// after the wake-up, "load" the file's read before the suspend.
+// Seconds are estimates; "save" adds the file's write after the wake-up,
+// "load" the file's read before the suspend.
 #include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -28,9 +35,11 @@
 #include "bench/codec/game_memory.h"
 #include "bench/codec/toolchain_memory.h"
 #include "bench/suspend/console_cost_model.h"
-#include "bench/suspend/usual_routine_images.h"
+#include "bench/codec/usual_fastlz.h"
 #include "engine/suspend/console_image_memory.h"
 #include "engine/suspend/suspend_images.h"
+#include "model/memory/memory.h"
+#include "platform/memory_map.h"
 #include "tests/engine/suspend/routines/routine_runner.h"
 
 namespace {
@@ -44,21 +53,28 @@ constexpr double kCapturedBytes = static_cast<double>(kBlock1SourceBytes + kBloc
 constexpr u32 kConsoleConfig = (2u << 9) | (2u << 6);
 // What the captured memory holds between the snapshot and the restore.
 constexpr u8 kClobber = 0x5a;
-// The goals, ours against the usual on the same input.
-constexpr double kSnapshotGoal = 0.6;
-constexpr double kRestoreGoal = 0.5;
+// FastLZ 0.5.0's level-1 compressor and its decompressor in the same routines,
+// instructions per captured byte, as the outside review measured them.
+struct FastLzFigures {
+  const char* input;
+  double snapshot;
+  double restore;
+};
+constexpr FastLzFigures kFastLzFigures[] = {
+    {"mixed", 14.95, 7.24},
+    {"code", 19.05, 9.26},
+    {"data", 21.12, 10.82},
+    {"mips_files", 15.67, 7.93},
+};
+// The goals: instructions against FastLZ's, image bytes against its level 1,
+// and the snapshot's estimated seconds.
+constexpr double kSnapshotGoal = 0.45;
+constexpr double kRestoreGoal = 0.4;
 constexpr double kSizeGoal = 1.01;
+constexpr double kSnapshotSecondsGoal = 1.5;
 // Measuring processes at once: at most half the machine's cores, and no
 // more than this on a large machine shared with others.
 constexpr long kMostRunsAtOnce = 6;
-
-struct Codec {
-  const char* name;
-  const u8* snapshot;
-  u32 snapshotLength;
-  const u8* restore;
-  u32 restoreLength;
-};
 
 struct Input {
   std::string name;
@@ -70,6 +86,7 @@ struct Result {
   u64 snapshotInstructions = 0;
   u64 restoreInstructions = 0;
   u32 imageBytes = 0;
+  u32 fastLzImageBytes = 0;
   console_cost::Cost snapshot;
   console_cost::Cost restore;
 };
@@ -111,50 +128,70 @@ std::vector<u8> capturedNow(RoutineRunner& runner) {
   return out;
 }
 
-Result measure(const Input& input, const Codec& codec, bool caches, bool profile = false) {
+// FastLZ's level-1 image of the same captured bytes: the header, block 1,
+// the gap and block 2, as the snapshot lays them out.
+u32 fastLzImageBytes(const std::vector<u8>& captured) {
+  std::vector<u8> block(static_cast<std::size_t>(codec::fastlz_bound(kBlock1SourceBytes)) + 64);
+  const int one = usual_fastlz::compress(captured.data(), static_cast<int>(kBlock1SourceBytes), block.data());
+  const int two = usual_fastlz::compress(captured.data() + kBlock1SourceBytes, static_cast<int>(kBlock2SourceBytes),
+                                         block.data());
+  return block2OffsetFor(static_cast<u32>(one)) + static_cast<u32>(two);
+}
+
+Result measure(const Input& input, bool caches, bool profile = false) {
   Result r;
   RoutineRunner runner;
   model::Cpu& cpu = runner.console().cpu();
+  model::Memory& memory = runner.console().memory();
   cpu.setConfigRegister(kConsoleConfig);
   runner.fillWith(input.bytes);
   const std::vector<u8> before = capturedNow(runner);
+  r.fastLzImageBytes = fastLzImageBytes(before);
+  // A game's words in the scratchpad, which the snapshot borrows and gives back.
+  std::vector<u8> scratchpad(platform::kScratchpadSize);
+  for (std::size_t i = 0; i < scratchpad.size(); ++i) scratchpad[i] = static_cast<u8>(i * 7 + 3);
+  std::memcpy(memory.bytes(platform::kScratchpad, platform::kScratchpadSize), scratchpad.data(), scratchpad.size());
   cpu.countInstructions(true);
 
-  console_cost::CostObserver snapshotObserver;
+  console_cost::CostObserver snapshotObserver(memory);
   Profile snapshotProfile;
   if (caches) cpu.setMemoryObserver(&snapshotObserver);
   if (profile) cpu.setMemoryObserver(&snapshotProfile);
   cpu.resetInstructionCount();
   auto snapshot = RoutineRunner::callRegisters();
-  runner.runSnapshot(snapshot, codec.snapshot, codec.snapshotLength);
+  runner.runSnapshot(snapshot);
   r.snapshotInstructions = cpu.instructionCount();
   r.snapshot = snapshotObserver.cost(r.snapshotInstructions);
   cpu.setMemoryObserver(nullptr);
   const ImageHeader& h = runner.header();
   if (h.magicA != kMagicA || h.magicB != kMagicB) {
-    failWith(std::string(codec.name) + " snapshot abandoned the image of " + input.name);
+    failWith("the snapshot abandoned the image of " + input.name);
+  }
+  if (std::memcmp(memory.bytes(platform::kScratchpad, platform::kScratchpadSize), scratchpad.data(),
+                  scratchpad.size()) != 0) {
+    failWith("the snapshot did not give the scratchpad back as it found it on " + input.name);
   }
   r.imageBytes = h.block2Offset + h.block2Length;
 
   runner.fillWith(std::vector<u8>(4096, kClobber));
-  console_cost::CostObserver restoreObserver;
+  console_cost::CostObserver restoreObserver(memory);
   Profile restoreProfile;
   if (caches) cpu.setMemoryObserver(&restoreObserver);
   if (profile) cpu.setMemoryObserver(&restoreProfile);
   cpu.resetInstructionCount();
   auto restore = RoutineRunner::callRegisters();
-  runner.runRestore(restore, codec.restore, codec.restoreLength);
+  runner.runRestore(restore);
   r.restoreInstructions = cpu.instructionCount();
   r.restore = restoreObserver.cost(r.restoreInstructions);
   cpu.setMemoryObserver(nullptr);
   if (!RoutineRunner::continuation().reached) {
-    failWith(std::string(codec.name) + " restore did not reach its continuation on " + input.name);
+    failWith("the restore did not reach its continuation on " + input.name);
   }
   if (capturedNow(runner) != before) {
-    failWith(std::string(codec.name) + " restore did not bring " + input.name + " back byte for byte");
+    failWith("the restore did not bring " + input.name + " back byte for byte");
   }
   if (profile) {
-    std::printf("%s, %s routines:\n", input.name.c_str(), codec.name);
+    std::printf("%s:\n", input.name.c_str());
     snapshotProfile.print("snapshot");
     restoreProfile.print("restore");
   }
@@ -180,18 +217,18 @@ std::vector<Input> inputs(const std::string& wanted) {
       out.push_back({"mips_files", std::move(real.bytes), true});
     }
   }
-  // Incompressible memory is left out: the usual encoder has no bound and
-  // would write past the snapshot area.
+  // Beside the goals: memory of one kind only. (Incompressible memory makes
+  // an image larger than the snapshot area, which the snapshot abandons.)
   for (Kind kind : {Kind::ZeroHeavy, Kind::Texture16}) {
     if (chosen(game_memory::nameOf(kind))) out.push_back({game_memory::nameOf(kind), game_memory::generate(kind), false});
   }
   return out;
 }
 
-// Every (input, codec) run in a process of its own, a few at a time: each
-// has its own console and emulator, and the memory observer makes a run
-// slow. Children write their Result to a pipe.
-void runAll(const std::vector<Input>& all, const Codec (&codecs)[2], bool caches, std::vector<Result>& results) {
+// Every input runs in a process of its own, a few at a time: each has its own
+// console and emulator, and the memory observer makes a run slow. Children
+// write their Result to a pipe.
+void runAll(const std::vector<Input>& all, bool caches, std::vector<Result>& results) {
   const long cores = sysconf(_SC_NPROCESSORS_ONLN);
   const std::size_t parallel = static_cast<std::size_t>(std::clamp(cores / 2, 1L, kMostRunsAtOnce));
   struct Running {
@@ -221,7 +258,7 @@ void runAll(const std::vector<Input>& all, const Codec (&codecs)[2], bool caches
     if (pid < 0) failWith("cannot start a measuring process");
     if (pid == 0) {
       close(ends[0]);
-      const Result r = measure(all[slot / 2], codecs[slot % 2], caches);
+      const Result r = measure(all[slot], caches);
       const bool whole = write(ends[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
       _exit(whole ? 0 : 1);
     }
@@ -233,17 +270,14 @@ void runAll(const std::vector<Input>& all, const Codec (&codecs)[2], bool caches
 
 double perByte(u64 instructions) { return static_cast<double>(instructions) / kCapturedBytes; }
 
-void printRow(const char* input, const char* codec, const Result& r, bool caches) {
-  const double write = r.imageBytes / console_cost::kStickWriteBytesPerSecond;
-  const double read = r.imageBytes / console_cost::kStickReadBytesPerSecond;
-  std::printf("| %s | %s | %.2f | %.2f | %u |", input, codec, perByte(r.snapshotInstructions),
-              perByte(r.restoreInstructions), r.imageBytes);
-  if (caches) {
-    std::printf(" %.2f | %.2f | %.2f | %.2f |", r.snapshot.seconds(), r.restore.seconds(),
-                r.snapshot.seconds() + write, read + r.restore.seconds());
+const FastLzFigures* fastLzFiguresOf(const std::string& input) {
+  for (const FastLzFigures& f : kFastLzFigures) {
+    if (input == f.input) return &f;
   }
-  std::printf("\n");
+  return nullptr;
 }
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
 }  // namespace
 
@@ -264,56 +298,76 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const Codec codecs[] = {
-      {"ours", kSnapshotRoutineImage, kSnapshotRoutineLength, kRestoreRoutineImage, kRestoreRoutineLength},
-      {"usual", usual_routines::kSnapshotRoutineImage, usual_routines::kSnapshotRoutineLength,
-       usual_routines::kRestoreRoutineImage, usual_routines::kRestoreRoutineLength},
-  };
-  std::printf("routine images: ours %u + %u bytes, usual %u + %u bytes (snapshot + restore)\n",
-              kSnapshotRoutineLength, kRestoreRoutineLength, usual_routines::kSnapshotRoutineLength,
-              usual_routines::kRestoreRoutineLength);
+  std::printf("routine images: %u + %u bytes (snapshot + restore)\n", kSnapshotRoutineLength,
+              kRestoreRoutineLength);
+  std::printf("yardstick: FastLZ 0.5.0, instructions a byte measured by an outside review with FastLZ 0.5.0 on "
+              "the same emulated CPU; its image bytes from the usual level-1 encoder on the same bytes\n");
   if (caches) {
     std::printf("cost model: %.0f MHz, %u KiB %u-way I and D caches of %u-byte lines, %llu clocks a line "
-                "fill, %llu a dirty write-back; memory stick %.1f MB/s write, %.1f MB/s read\n",
+                "fill, %llu a dirty write-back, the scratchpad free; waits: %llu a load used at once, "
+                "multiply %llu, divide %llu; memory stick %.1f MB/s write, %.1f MB/s read\n",
                 console_cost::kClockHz / 1e6, console_cost::kCacheBytes / 1024, console_cost::kCacheWays,
                 console_cost::kLineBytes, static_cast<unsigned long long>(console_cost::kLineFillClocks),
                 static_cast<unsigned long long>(console_cost::kWriteBackClocks),
+                static_cast<unsigned long long>(console_cost::kLoadUseStallClocks),
+                static_cast<unsigned long long>(console_cost::kMultiplyClocks),
+                static_cast<unsigned long long>(console_cost::kDivideClocks),
                 console_cost::kStickWriteBytesPerSecond / 1e6, console_cost::kStickReadBytesPerSecond / 1e6);
   }
   std::vector<Input> all = inputs(wanted);
-  std::printf("\n| input | codec | snapshot instr/B | restore instr/B | image bytes |%s\n",
-              caches ? " snapshot s | restore s | save s | load s |" : "");
-  std::printf("|---|---|---|---|---|%s\n", caches ? "---|---|---|---|" : "");
-  std::string ratios;
-  bool met = true;
-  std::vector<Result> results(all.size() * 2);
+  std::vector<Result> results(all.size());
   if (profile) {
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      results[2 * i] = measure(all[i], codecs[0], caches, true);
-      results[2 * i + 1] = measure(all[i], codecs[1], caches);
-    }
+    for (std::size_t i = 0; i < all.size(); ++i) results[i] = measure(all[i], caches, true);
   } else {
-    runAll(all, codecs, caches, results);
+    runAll(all, caches, results);
   }
+  std::printf("\ngoals: snapshot <= %.2f x FastLZ's instructions, restore <= %.2f x, image <= %.2f x FastLZ "
+              "level 1's bytes%s\n",
+              kSnapshotGoal, kRestoreGoal, kSizeGoal,
+              caches ? ", snapshot under 1.5 s" : " (seconds: run without --no-caches)");
+  std::printf("\n| input | snapshot instr/B (goal) | | restore instr/B (goal) | | image bytes (FastLZ L1) | ratio | |%s\n",
+              caches ? " snapshot s | | restore s | save s | load s | stalls s | line fills |" : "");
+  std::printf("|---|---|---|---|---|---|---|---|%s\n", caches ? "---|---|---|---|---|---|---|" : "");
+  bool met = true;
   for (std::size_t i = 0; i < all.size(); ++i) {
     const Input& input = all[i];
-    const Result& ours = results[2 * i];
-    const Result& usual = results[2 * i + 1];
-    printRow(input.name.c_str(), "ours", ours, caches);
-    printRow("", "usual", usual, caches);
-    std::fflush(stdout);
-    const double snapshot = static_cast<double>(ours.snapshotInstructions) / usual.snapshotInstructions;
-    const double restore = static_cast<double>(ours.restoreInstructions) / usual.restoreInstructions;
-    const double size = static_cast<double>(ours.imageBytes) / usual.imageBytes;
-    const bool here = snapshot <= kSnapshotGoal && restore <= kRestoreGoal && size <= kSizeGoal;
-    if (input.goal) met = met && here;
-    char line[256];
-    std::snprintf(line, sizeof line, "%s: snapshot %.3f, restore %.3f, image %.4f%s\n", input.name.c_str(),
-                  snapshot, restore, size, input.goal ? (here ? "  (goals met)" : "  (GOALS MISSED)") : "");
-    ratios += line;
+    const Result& r = results[i];
+    const FastLzFigures* fastLz = fastLzFiguresOf(input.name);
+    const double snapshot = perByte(r.snapshotInstructions);
+    const double restore = perByte(r.restoreInstructions);
+    const double size = static_cast<double>(r.imageBytes) / r.fastLzImageBytes;
+    std::printf("| %s |", input.name.c_str());
+    if (fastLz != nullptr) {
+      const double snapshotGoal = kSnapshotGoal * fastLz->snapshot;
+      const double restoreGoal = kRestoreGoal * fastLz->restore;
+      // The goals are stated to two decimals; a figure that prints as the
+      // goal meets it.
+      const bool snapshotMet = snapshot <= snapshotGoal + 0.005;
+      const bool restoreMet = restore <= restoreGoal + 0.005;
+      met = met && snapshotMet && restoreMet;
+      std::printf(" %.2f (%.2f) | %s | %.2f (%.2f) | %s |", snapshot, snapshotGoal, verdict(snapshotMet), restore,
+                  restoreGoal, verdict(restoreMet));
+    } else {
+      std::printf(" %.2f | | %.2f | |", snapshot, restore);
+    }
+    const bool sizeMet = size <= kSizeGoal;
+    if (input.goal) met = met && sizeMet;
+    std::printf(" %u (%u) | %.4f | %s |", r.imageBytes, r.fastLzImageBytes, size, input.goal ? verdict(sizeMet) : "");
+    if (caches) {
+      const bool secondsMet = r.snapshot.seconds() < kSnapshotSecondsGoal;
+      if (input.goal) met = met && secondsMet;
+      const double write = r.imageBytes / console_cost::kStickWriteBytesPerSecond;
+      const double read = r.imageBytes / console_cost::kStickReadBytesPerSecond;
+      const double stalls =
+          static_cast<double>(r.snapshot.loadUseStalls * console_cost::kLoadUseStallClocks +
+                              r.snapshot.multiplyDivideStalls) /
+          console_cost::kClockHz;
+      std::printf(" %.2f | %s | %.2f | %.2f | %.2f | %.3f | %.2fM |", r.snapshot.seconds(),
+                  input.goal ? verdict(secondsMet) : "", r.restore.seconds(), r.snapshot.seconds() + write,
+                  read + r.restore.seconds(), stalls, static_cast<double>(r.snapshot.dataFills) / 1e6);
+    }
+    std::printf("\n");
   }
-  std::printf("\nours / usual (goals: snapshot <= %.1f, restore <= %.1f, image <= %.2f):\n%s", kSnapshotGoal,
-              kRestoreGoal, kSizeGoal, ratios.c_str());
-  std::printf("%s\n", met ? "all goals met" : "some goals missed");
+  std::printf("\n%s\n", met ? "all goals met" : "some goals missed");
   return 0;
 }

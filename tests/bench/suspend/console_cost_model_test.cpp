@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "model/console.h"
+
 namespace {
 
 using console_cost::Cache;
@@ -53,8 +57,9 @@ TEST(ConsoleCostModel, TwoWaysKeepTheMostRecentlyUsedAndWriteBackOnlyDirtyVictim
 }
 
 TEST(ConsoleCostModel, SecondsAddTheMissesToTheInstructions) {
-  console_cost::CostObserver observer;
-  observer.fetched(0x040e0000, 8);                 // one instruction line
+  model::Console console;
+  console_cost::CostObserver observer(console.memory());
+  observer.fetched(0x040e0000, 8);                 // one instruction line (two nops)
   observer.stored(kBase, 4);                       // a data line, left dirty
   observer.loaded(0x48000000 | (kBase & 0x1fffffff), 4);  // uncached user view
   const console_cost::Cost cost = observer.cost(1000);
@@ -65,6 +70,33 @@ TEST(ConsoleCostModel, SecondsAddTheMissesToTheInstructions) {
   EXPECT_EQ(cost.clocks(), 1000 + 2 * console_cost::kLineFillClocks + console_cost::kWriteBackClocks +
                                console_cost::kUncachedAccessClocks);
   EXPECT_DOUBLE_EQ(cost.seconds(), static_cast<double>(cost.clocks()) / console_cost::kClockHz);
+}
+
+TEST(ConsoleCostModel, WaitsForALoadUsedAtOnceAndForTheMultipliersResult) {
+  model::Console console;
+  // lw t0,0(a0); addu t1,t0,t0 (waits 1); lwl t2,3(a0); lwr t2,0(a0) (the
+  // pair merges: no wait); multu a0,a1; mflo v0 (waits kMultiplyClocks - 1);
+  // lw t3,0(a0) ending the run, used by the next run's first instruction.
+  const std::uint32_t first[] = {0x8c880000, 0x01084821, 0x888a0003, 0x988a0000, 0x00850019, 0x00001012,
+                                 0x8c8b0000};
+  const std::uint32_t second[] = {0x016b6021, 0x00000000};
+  constexpr std::uint32_t kFirst = 0x040e0000, kSecond = 0x040e0100;
+  std::memcpy(console.memory().bytes(kFirst, sizeof first), first, sizeof first);
+  std::memcpy(console.memory().bytes(kSecond, sizeof second), second, sizeof second);
+  console_cost::CostObserver observer(console.memory());
+  observer.fetched(kFirst, sizeof first);
+  observer.fetched(kSecond, sizeof second);
+  // The scratchpad is outside both caches and costs nothing.
+  observer.loaded(0x00010000, 4);
+  observer.stored(0x00013ffc, 4);
+  const console_cost::Cost cost = observer.cost(9);
+  EXPECT_EQ(cost.loadUseStalls, 2u);
+  EXPECT_EQ(cost.multiplyDivideStalls, console_cost::kMultiplyClocks - 1);
+  EXPECT_EQ(cost.scratchpad, 2u);
+  EXPECT_EQ(cost.dataFills, 0u);
+  EXPECT_EQ(cost.instructionFills, 2u);
+  EXPECT_EQ(cost.clocks(), 9 + 2 * console_cost::kLineFillClocks + 2 * console_cost::kLoadUseStallClocks +
+                               console_cost::kMultiplyClocks - 1);
 }
 
 }  // namespace
