@@ -24,6 +24,10 @@ struct ConsoleConfig {
   // Imports (library, classic NID) this firmware leaves unlinked in PRX
   // modules, as a resolver without their row would.
   std::vector<std::pair<std::string, u32>> unlinkedImports;
+  // Kernel functions (library, classic NID) this console exports under no
+  // NID at all, as a firmware without them: neither an import nor the
+  // custom firmware's find-function service reaches them.
+  std::vector<std::pair<std::string, u32>> absentFunctions;
   // sceKernelApplicationType: 0x200 while a game runs.
   s32 applicationType = 0x200;
   // The custom firmware's view of the running title (KUBridge): type and path.

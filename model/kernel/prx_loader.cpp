@@ -409,7 +409,11 @@ u32 exportedUnder(const ConsoleConfig& config, const std::string& library, u32 n
   for (const auto& [withheldLibrary, withheldNid] : config.unlinkedImports) {
     if (withheldLibrary == library && withheldNid == nid) return firmware::kNotExported;
   }
-  return firmware::classicNidOfExport(library, *resolved, config.systemVersion);
+  const u32 classic = firmware::classicNidOfExport(library, *resolved, config.systemVersion);
+  for (const auto& [absentLibrary, absentNid] : config.absentFunctions) {
+    if (absentLibrary == library && absentNid == classic) return firmware::kNotExported;
+  }
+  return classic;
 }
 
 // Stubs that nothing serves: calling one fails the run, naming the import.

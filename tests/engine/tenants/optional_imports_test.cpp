@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Firmwares, NetworkCheck, ::testing::ValuesIn(kNetworkCa
 
 void withoutUpperMemoryQueries(model::ConsoleConfig& config) {
   for (const u32 nid : {0x55A40B2Cu, 0xE6581468u, 0x2A3E5280u, 0x82CCA14Fu}) {
-    config.unlinkedImports.push_back({"SysMemForKernel", nid});
+    config.absentFunctions.push_back({"SysMemForKernel", nid});
   }
 }
 
@@ -77,13 +77,15 @@ TEST_F(TenantsScenario, WithoutTheUpperMemoryQueriesASaveAndALoadStillStage) {
   settle();
   ASSERT_TRUE(fileExists(statePath('u'))) << console().log().text();
   EXPECT_FALSE(claimHeldNow()) << "given back by its id";
-  hold(kLoadU);
-  settle();
-  EXPECT_EQ(engineState().staging.lastRefusal, 0) << console().log().text();
-  EXPECT_EQ(claimsSeen().size(), 2u);
-  EXPECT_FALSE(claimHeldNow());
   // A second save finds its room again.
   hold(kSaveU);
+  settle();
+  EXPECT_EQ(engineState().staging.lastRefusal, 0) << console().log().text();
+  EXPECT_FALSE(claimHeldNow());
+  // A load stages too. (After the restore the console's records are the
+  // save's, whose claim the kept id names; the model keeps its allocations
+  // across a restore, so what is held after it is not the console's.)
+  hold(kLoadU);
   settle();
   EXPECT_EQ(engineState().staging.lastRefusal, 0) << console().log().text();
   EXPECT_EQ(claimsSeen().size(), 3u);

@@ -106,6 +106,29 @@ TEST_F(LowBatteryTest, LessThanAnHourIsAWarning) {
   ASSERT_TRUE(playToEnd());
 }
 
+model::ConsoleConfig withoutBatteryTime() {
+  model::ConsoleConfig config;
+  // A firmware that cannot give the menu the battery's time left.
+  config.absentFunctions.push_back({"scePower_driver", 0x8EFB3FA2});
+  return config;
+}
+
+class NoBatteryCallsTest : public ScreensTest {
+ protected:
+  NoBatteryCallsTest() : ScreensTest(withoutBatteryTime()) {}
+};
+
+TEST_F(NoBatteryCallsTest, TheBatteryLineIsLeftOut) {
+  startMenu();
+  play();
+  EXPECT_TRUE(showsText(6, 20, kRed, ">LOCAL SAVE MODE"));
+  EXPECT_FALSE(showsText(8, 105, kWhite, " 76% (03:33)"));
+  EXPECT_NE(pixel(95, 110), kWhite) << "no battery box";
+  EXPECT_TRUE(showsText(8, 128, kWhite, " ABCD12345  "));
+  press(kButtonHome);
+  ASSERT_TRUE(playToEnd());
+}
+
 TEST_F(ScreensTest, TheSettingsAreReadAgainOnlyOnceTheConsoleHasResumed) {
   putSlot(kGameId, 'u');
   loadSettings();
