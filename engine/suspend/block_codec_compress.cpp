@@ -26,6 +26,8 @@ constexpr u32 kAllLiteralsUpTo = 16;
 constexpr u32 kMaxEncodedDistance = kMaxLevel1Distance - 1;
 // The probe hashes and compares 4 bytes, so every match is at least that long.
 constexpr u32 kProbeBytes = 4;
+// The first word compared after a probe's lies before the match limit.
+static_assert(kMatchStartRoom >= 2 * kProbeBytes + kTailLiterals);
 // Probes go four at a time, with one test of the position between groups.
 constexpr u32 kProbesPerGroup = 4;
 // The step grows by a byte after each 2^3 groups (32 probes) in a row that
@@ -195,17 +197,21 @@ class BlockWriter {
   // the reads stay inside the source); near it every byte is written exactly.
   bool sequence(const u8* from, u32 count, u32 distance, u32 length) {
     // The common short sequence needs only its position tested: at most 32
-    // literals, copied in whole 8-byte steps, and one match instruction.
-    if (op_ < shortLimit_ && count <= kMaxLiteralRun && length <= kMaxLevel1Match) {
+    // literals, copied in whole 8-byte steps, and one match instruction. Any
+    // other starts again from op_ (what the short path wrote past it is
+    // overwritten).
+    if (op_ < shortLimit_) {
       u8* op = op_;
       if (count != 0) {
+        if (count > kMaxLiteralRun) goto other;
         *op++ = static_cast<u8>(count - 1);
         u8* to = op;
+        const u8* source = from;
         op += count;
         do {
-          bytes::copy8(to, from);
+          bytes::copy8(to, source);
           to += 8;
-          from += 8;
+          source += 8;
         } while (to < op);
       }
       const u32 code = distance - 1;
@@ -213,14 +219,17 @@ class BlockWriter {
         op[0] = static_cast<u8>(((length - kMatchLengthBias) << kControlKindShift) + (code >> 8));
         op[1] = static_cast<u8>(code);
         op_ = op + kShortMatchBytes;
-      } else {
+        return true;
+      }
+      if (length <= kMaxLevel1Match) {
         op[0] = static_cast<u8>((kLongMatchKind << kControlKindShift) + (code >> 8));
         op[1] = static_cast<u8>(length - kLongMatchBase);
         op[2] = static_cast<u8>(code);
         op_ = op + kLongMatchBytes;
+        return true;
       }
-      return true;
     }
+  other:
     u8* const next = writeLongSequence(op_, end_, from, count, distance, length);
     if (next == nullptr) return false;
     op_ = next;
@@ -252,11 +261,14 @@ class BlockWriter {
 // End of the match of p and q, which agree on their first kProbeBytes bytes,
 // running at most up to `limit` (p < limit).
 inline const u8* matchEndOf(const u8* p, const u8* q, const u8* const limit) {
-  p += kProbeBytes;
-  q += kProbeBytes;
+  // The word after the probe's lies before the limit whenever a match may
+  // start (14 bytes before the end): no test for it.
+  u32 difference = load32(p + kProbeBytes) ^ load32(q + kProbeBytes);
+  if (difference != 0) return firstDifference(p + kProbeBytes, difference);
+  p += 2 * kProbeBytes;
+  q += 2 * kProbeBytes;
   // Two words a turn while both fit before the limit.
   const u8* const pairsEnd = limit - 8;
-  u32 difference;
   while (p <= pairsEnd) {
     difference = load32(p) ^ load32(q);
     if (difference != 0) return firstDifference(p, difference);
@@ -401,8 +413,6 @@ __attribute__((noinline)) int compressLevel1(const u8* const in, const u32 lengt
     // costs a probe's work and, with this table, gave larger blocks.
     ip = matchEnd;
     anchor = matchEnd;
-    if (ip > lastStart) break;
-
   }
 
 tail:
