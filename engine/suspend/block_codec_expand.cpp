@@ -134,9 +134,23 @@ __attribute__((noinline)) void copyNearMatch(u8* op, u32 distance, u32 length) {
   }
 }
 
+// A match whose distance was tested, far from the output's end: from 8 back
+// whole 8-byte steps (up to 7 scratch bytes past it), nearer in the
+// out-of-line copy.
+__attribute__((always_inline)) inline void copyFarMatch(u8* op, const u8* ref, u32 distanceCode, u32 length) {
+  if (distanceCode >= 7) {
+    copy8(op, ref);
+    if (length > 8) copyInSteps(op + 8, ref + 8, length - 8);
+  } else {
+    copyNearMatch(op, distanceCode + 1, length);
+  }
+}
+
 // One level-1 instruction whose control byte was read, with no length
 // tested: the caller keeps it far from both ends. False for a distance
-// beyond what was produced.
+// beyond what was produced. The distance is tested as the match's start
+// against the output's: the caller makes sure the output does not start
+// within 8 KiB of address 0, so the subtraction cannot wrap.
 __attribute__((always_inline)) inline bool expandOne(const u8*& ip, u8*& op, u8* const out, u32 control) {
   if (control < kMaxLiteralRun) {
     const u32 run = control + 1;
@@ -145,41 +159,44 @@ __attribute__((always_inline)) inline bool expandOne(const u8*& ip, u8*& op, u8*
     op += run;
     return true;
   }
-  u32 length = (control >> kControlKindShift) + kMatchLengthBias;
-  if (length == kLongMatchBase) {
-    length += *ip++;
+  const u32 high = (control & kControlLowMask) << 8;
+  u32 length;
+  u32 distanceCode;
+  if (control < (kLongMatchKind << kControlKindShift)) {
+    length = (control >> kControlKindShift) + kMatchLengthBias;
+    distanceCode = high | ip[0];
+    ip += 1;
+  } else {
+    length = kLongMatchBase + ip[0];
+    distanceCode = high | ip[1];
+    ip += 2;
   }
-  const u32 distance = ((control & kControlLowMask) << 8 | *ip++) + 1;
-  if (distance > static_cast<u32>(op - out)) {
+  const usize start = reinterpret_cast<usize>(op) - distanceCode - 1;
+  if (start < reinterpret_cast<usize>(out)) {
     return false;
   }
-  const u8* const ref = op - distance;
-  if (distance >= 8) {
-    // Whole 8-byte steps, up to 7 scratch bytes past the match.
-    copy8(op, ref);
-    if (length > 8) copyInSteps(op + 8, ref + 8, length - 8);
-  } else {
-    copyNearMatch(op, distance, length);
-  }
+  copyFarMatch(op, reinterpret_cast<const u8*>(start), distanceCode, length);
   op += length;
   return true;
 }
 
-// Room in the block and in the output beyond which two level-1 instructions
+// Room in the block and in the output beyond which four level-1 instructions
 // cannot reach: each reads at most 34 bytes (a literal run's 32 and the next
 // control byte, or a match's 3) and writes at most 264, and the word steps
 // add 15 bytes of scratch past the last.
-constexpr u32 kFastBlockMargin = 2 * (kMaxLiteralRun + 3) + 8;
-constexpr u32 kFastRoom = 2 * kMaxLevel1Match + 24;
+constexpr u32 kFastTurn = 4;
+constexpr u32 kFastBlockMargin = kFastTurn * (kMaxLiteralRun + 3) + 8;
+constexpr u32 kFastRoom = kFastTurn * kMaxLevel1Match + 24;
 
-// Level-1 instructions, two a turn, while they lie far from both ends, where
+// Level-1 instructions, four a turn, while they lie far from both ends, where
 // none can run past either: only each distance is tested against what was
 // produced. Takes the instruction whose control byte was just read and leaves
 // the first one near an end to the checked walk (the same results, errors
 // included). False for a distance out of range.
 inline bool expandFarFromEnds(const u8*& ipAt, const u8* const ipEnd, u8* const out, const u32 capacity,
                               u32& producedAt, u32& controlAt) {
-  if (static_cast<u32>(ipEnd - ipAt) <= kFastBlockMargin || capacity - producedAt <= kFastRoom) {
+  if (static_cast<u32>(ipEnd - ipAt) <= kFastBlockMargin || capacity - producedAt <= kFastRoom ||
+      reinterpret_cast<usize>(out) <= kMaxLevel1Distance) {
     return true;
   }
   const u8* ip = ipAt;
@@ -188,6 +205,10 @@ inline bool expandFarFromEnds(const u8*& ipAt, const u8* const ipEnd, u8* const 
   const u8* const ipLast = ipEnd - kFastBlockMargin;
   u8* const opLast = out + capacity - kFastRoom;
   while (ip <= ipLast && op <= opLast) {
+    if (!expandOne(ip, op, out, control)) return false;
+    control = *ip++;
+    if (!expandOne(ip, op, out, control)) return false;
+    control = *ip++;
     if (!expandOne(ip, op, out, control)) return false;
     control = *ip++;
     if (!expandOne(ip, op, out, control)) return false;
