@@ -134,48 +134,52 @@ __attribute__((noinline)) void copyNearMatch(u8* op, u32 distance, u32 length) {
   }
 }
 
-// A match whose distance was tested, far from the output's end: from 8 back
-// whole 8-byte steps (up to 7 scratch bytes past it), nearer in the
-// out-of-line copy.
-__attribute__((always_inline)) inline void copyFarMatch(u8* op, const u8* ref, u32 distanceCode, u32 length) {
-  if (distanceCode >= 7) {
-    copy8(op, ref);
-    if (length > 8) copyInSteps(op + 8, ref + 8, length - 8);
-  } else {
-    copyNearMatch(op, distanceCode + 1, length);
-  }
-}
-
 // One level-1 instruction whose control byte was read, with no length
 // tested: the caller keeps it far from both ends. False for a distance
-// beyond what was produced. The distance is tested as the match's start
+// beyond what was produced. A match from 8 back or more goes in whole 8-byte
+// steps (up to 7 scratch bytes past it), a nearer one in the out-of-line
+// copy. The distance is tested as the match's start
 // against the output's: the caller makes sure the output does not start
 // within 8 KiB of address 0, so the subtraction cannot wrap.
 __attribute__((always_inline)) inline bool expandOne(const u8*& ip, u8*& op, u8* const out, u32 control) {
   if (control < kMaxLiteralRun) {
     const u32 run = control + 1;
-    copyInSteps(op, ip, run);
+    copy8(op, ip);
+    if (run > 8) copyInSteps(op + 8, ip + 8, run - 8);
     ip += run;
     op += run;
     return true;
   }
   const u32 high = (control & kControlLowMask) << 8;
-  u32 length;
-  u32 distanceCode;
   if (control < (kLongMatchKind << kControlKindShift)) {
-    length = (control >> kControlKindShift) + kMatchLengthBias;
-    distanceCode = high | ip[0];
+    // 3 to 8 bytes: from 8 back one 8-byte step.
+    const u32 length = (control >> kControlKindShift) + kMatchLengthBias;
+    const u32 distanceCode = high | ip[0];
     ip += 1;
-  } else {
-    length = kLongMatchBase + ip[0];
-    distanceCode = high | ip[1];
-    ip += 2;
+    const usize start = reinterpret_cast<usize>(op) - distanceCode - 1;
+    if (start < reinterpret_cast<usize>(out)) {
+      return false;
+    }
+    if (distanceCode >= 7) {
+      copy8(op, reinterpret_cast<const u8*>(start));
+    } else {
+      copyNearMatch(op, distanceCode + 1, length);
+    }
+    op += length;
+    return true;
   }
+  const u32 length = kLongMatchBase + ip[0];
+  const u32 distanceCode = high | ip[1];
+  ip += 2;
   const usize start = reinterpret_cast<usize>(op) - distanceCode - 1;
   if (start < reinterpret_cast<usize>(out)) {
     return false;
   }
-  copyFarMatch(op, reinterpret_cast<const u8*>(start), distanceCode, length);
+  if (distanceCode >= 7) {
+    copyInSteps(op, reinterpret_cast<const u8*>(start), length);
+  } else {
+    copyNearMatch(op, distanceCode + 1, length);
+  }
   op += length;
   return true;
 }
