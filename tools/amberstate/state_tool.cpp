@@ -12,7 +12,9 @@
 #include "stick/state_checksum.h"
 #include "stick/state_image_check.h"
 #include "engine/suspend/block_codec.h"
+#include "tools/amberstate/commands.h"
 #include "tools/amberstate/output_files.h"
+#include "tools/amberstate/verdicts.h"
 
 namespace amberstate {
 namespace {
@@ -24,10 +26,6 @@ using ambervale::StateImage;
 
 // Raw blocks the tool compresses or expands: the codec's own limit.
 constexpr std::uint64_t kMaxRawBytes = static_cast<std::uint64_t>(codec::kMaxSourceLength);
-
-const char* const kUsage =
-    "usage: amberstate info FILE | verify FILE [CONTINUATION] | extract FILE DIR | pack MAIN UPPER OUT |"
-    " compress IN OUT | expand IN OUT SIZE";
 
 std::string hex(std::uint32_t value) {
   char text[16];
@@ -43,46 +41,8 @@ StateImage headerOf(const Bytes& file) {
   return header;
 }
 
-// Reads at most `limit` bytes of a file; `length` gets its full length.
-std::string readFile(const std::string& path, std::uint64_t limit, Bytes& bytes, std::uint64_t& length) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (fs::is_directory(status)) {
-    return path + ": is a folder, not a file";
-  }
-  if (!fs::is_regular_file(status)) {
-    return path + ": no such file";
-  }
-  length = fs::file_size(path, error);
-  if (error) {
-    return path + ": " + error.message();
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return path + ": cannot open: " + std::strerror(errno);
-  }
-  bytes.resize(static_cast<std::size_t>(std::min(length, limit)));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (static_cast<std::size_t>(in.gcount()) != bytes.size()) {
-    return path + ": read error";
-  }
-  return {};
-}
-
-std::string readWholeFile(const std::string& path, std::uint64_t limit, const char* what, Bytes& bytes) {
-  std::uint64_t length = 0;
-  std::string error = readFile(path, limit, bytes, length);
-  if (error.empty() && length > limit) {
-    error = path + ": " + std::to_string(length) + " bytes, too large for " + what;
-  }
-  return error;
-}
-
 std::string writeFile(const fs::path& path, const Bytes& bytes) { return writeOutputs({{path.string(), &bytes}}); }
 
-std::string problemText(ImageProblem problem) {
-  return problem == ImageProblem::kNone ? std::string() : ambervale::describeImageProblem(problem);
-}
 
 // Parses a byte count: decimal or 0x-prefixed hexadecimal, 1 up to the limit.
 bool parseSize(const std::string& text, std::uint64_t limit, std::uint64_t& size) {
@@ -99,18 +59,15 @@ bool parseSize(const std::string& text, std::uint64_t limit, std::uint64_t& size
   return used == text.size() - (isHex ? 2 : 0) && size >= 1 && size <= limit;
 }
 
-int fail(std::ostream& err, const std::string& message) {
-  err << "amberstate: " << message << "\n";
-  return 1;
-}
 
 // What a load would say of the file: empty when it would be accepted. When
 // only the header was read (the file is longer than a load reads), only the
 // header is judged.
 std::string verdictOf(const Bytes& file, std::uint64_t fileLength) {
   if (fileLength > file.size()) {
-    return ambervale::describeImageProblem(ambervale::checkImageHeader(headerOf(file), 0xffffffffu));
+    return describeProblem(ambervale::checkImageHeader(headerOf(file), 0xffffffffu), file, fileLength);
   }
+  if (!ambervale::fitsOneLoad(fileLength)) return describeProblem(ImageProblem::kTooLongToLoad, file, fileLength);
   return verifyImage(file);
 }
 
@@ -168,32 +125,82 @@ std::string describeFields(const StateImage& h) {
   return text.str();
 }
 
-std::string statusLine(const std::string& verdict) {
-  return "status            " + (verdict.empty() ? std::string("valid") : "invalid: " + verdict) + "\n";
+// Whole: it can be unpacked; the verdict says whether it would load.
+std::string statusLine(const std::string& wholeness, const std::string& verdict) {
+  std::string status = "valid: it would load";
+  if (!wholeness.empty()) {
+    status = "broken, it can be neither loaded nor unpacked: " + wholeness;
+  } else if (!verdict.empty()) {
+    status = "whole, but it would not load: " + verdict;
+  }
+  return "status            " + status + "\n";
 }
 
-int commandInfo(const std::string& path, std::ostream& out, std::ostream& err) {
+}  // namespace
+
+std::string readFile(const std::string& path, std::uint64_t limit, Bytes& bytes, std::uint64_t& length) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (fs::is_directory(status)) {
+    return path + ": is a folder, not a file";
+  }
+  if (!fs::is_regular_file(status)) {
+    return path + ": no such file";
+  }
+  length = fs::file_size(path, error);
+  if (error) {
+    return path + ": " + error.message();
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return path + ": cannot open: " + std::strerror(errno);
+  }
+  bytes.resize(static_cast<std::size_t>(std::min(length, limit)));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (static_cast<std::size_t>(in.gcount()) != bytes.size()) {
+    return path + ": read error";
+  }
+  return {};
+}
+
+std::string readWholeFile(const std::string& path, std::uint64_t limit, const char* what, Bytes& bytes) {
+  std::uint64_t length = 0;
+  std::string error = readFile(path, limit, bytes, length);
+  if (error.empty() && length > limit) {
+    error = path + ": " + std::to_string(length) + " bytes, too large for " + what;
+  }
+  return error;
+}
+
+int fail(std::ostream& err, const std::string& message) {
+  err << "amberstate: " << message << "\n";
+  return 1;
+}
+
+int commandInfo(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+  const std::string& path = arguments[0];
   Bytes file;
   std::uint64_t length = 0;
-  // The header is enough to describe; the blocks are read only up to what a
-  // load reads.
-  if (std::string error = readFile(path, ambervale::kLongestLoadableFile, file, length); !error.empty()) {
+  if (std::string error = readFile(path, kLongestWholeFile, file, length); !error.empty()) {
     return fail(err, error);
   }
-  if (file.size() < sizeof(StateImage)) {
-    return fail(err, path + ": " + ambervale::describeImageProblem(ImageProblem::kShortFile));
+  // Nothing of a file that is no state is shown as if it were one.
+  if (length < sizeof(StateImage) || !looksLikeState(file)) {
+    return fail(err, path + ": " + wholenessProblem(file, length));
   }
-  const std::string verdict = verdictOf(file, length);
-  out << "file              " << path << " (" << length << " bytes)\n"
-      << describeFields(headerOf(file)) << statusLine(verdict);
-  if (!verdict.empty()) {
-    return fail(err, path + ": " + verdict);
+  const std::string wholeness = wholenessProblem(file, length);
+  const std::string verdict = wholeness.empty() ? verdictOf(file, length) : wholeness;
+  out << "file              " << path << " (" << withThousands(length) << " bytes)\n"
+      << statusLine(wholeness, verdict) << describeFields(headerOf(file));
+  if (!wholeness.empty()) {
+    return fail(err, path + ": " + wholeness);
   }
   return 0;
 }
 
-int commandVerify(const std::string& path, const std::string* continuationText, std::ostream& out,
-                  std::ostream& err) {
+int commandVerify(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+  const std::string& path = arguments[0];
+  const std::string* continuationText = arguments.size() > 1 ? &arguments[1] : nullptr;
   std::uint64_t continuation = ambervale::kAnyContinuation;
   if (continuationText != nullptr &&
       (!parseSize(*continuationText, UINT32_MAX, continuation) || continuation % 4 != 0)) {
@@ -205,8 +212,11 @@ int commandVerify(const std::string& path, const std::string* continuationText, 
   if (std::string error = readFile(path, ambervale::kLongestLoadableFile, file, length); !error.empty()) {
     return fail(err, error);
   }
+  if (length < sizeof(StateImage) || !looksLikeState(file)) {
+    return fail(err, path + ": " + wholenessProblem(file, length));
+  }
   if (length > file.size()) {
-    return fail(err, path + ": " + ambervale::describeImageProblem(ImageProblem::kTooLongToLoad));
+    return fail(err, path + ": " + describeProblem(ImageProblem::kTooLongToLoad, file, length));
   }
   if (std::string problem = verifyImage(file, static_cast<std::uint32_t>(continuation)); !problem.empty()) {
     return fail(err, path + ": " + problem);
@@ -217,17 +227,16 @@ int commandVerify(const std::string& path, const std::string* continuationText, 
   return 0;
 }
 
-int commandExtract(const std::string& path, const std::string& directory, std::ostream& out, std::ostream& err) {
+int commandExtract(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+  const std::string& path = arguments[0];
+  const std::string& directory = arguments[1];
   Bytes file;
   std::uint64_t length = 0;
-  if (std::string error = readFile(path, ambervale::kLongestLoadableFile, file, length); !error.empty()) {
+  if (std::string error = readFile(path, kLongestWholeFile, file, length); !error.empty()) {
     return fail(err, error);
   }
-  if (length > file.size()) {
-    return fail(err, path + ": " + ambervale::describeImageProblem(ImageProblem::kTooLongToLoad));
-  }
   Dumps dumps;
-  if (std::string problem = expandImage(file, dumps); !problem.empty()) {
+  if (std::string problem = expandImage(file, length, dumps); !problem.empty()) {
     return fail(err, path + ": " + problem);
   }
   std::error_code error;
@@ -246,11 +255,17 @@ int commandExtract(const std::string& path, const std::string& directory, std::o
   }
   out << "wrote " << (fs::path(directory) / "main.bin").string() << " and "
       << (fs::path(directory) / "upper.bin").string() << "\n";
+  if (const std::string verdict = verdictOf(file, length); !verdict.empty()) {
+    out << "note: the state itself would not load on a console: " << verdict << "\n";
+  }
   return 0;
 }
 
-int commandPack(const std::string& mainPath, const std::string& upperPath, const std::string& outPath,
-                const std::string* fromPath, std::ostream& out, std::ostream& err) {
+int commandPack(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+  const std::string& mainPath = arguments[0];
+  const std::string& upperPath = arguments[1];
+  const std::string& outPath = arguments[2];
+  const std::string* fromPath = arguments.size() > 3 ? &arguments[3] : nullptr;
   StateImage context{};
   if (fromPath != nullptr) {
     Bytes from;
@@ -258,9 +273,8 @@ int commandPack(const std::string& mainPath, const std::string& upperPath, const
     if (std::string error = readFile(*fromPath, sizeof(StateImage), from, length); !error.empty()) {
       return fail(err, error);
     }
-    if (ambervale::checkImageHeader(headerOf(from), static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                                        length, ambervale::kLongestLoadableFile))) != ImageProblem::kNone) {
-      return fail(err, *fromPath + ": not a state file to take the saved context from");
+    if (!looksLikeState(from) || length < sizeof(StateImage)) {
+      return fail(err, *fromPath + ": " + wholenessProblem(from, length) + ": no saved moment to take");
     }
     context = headerOf(from);
   }
@@ -284,11 +298,19 @@ int commandPack(const std::string& mainPath, const std::string& upperPath, const
   if (std::string problem = writeFile(outPath, file); !problem.empty()) {
     return fail(err, problem);
   }
-  out << "wrote " << outPath << " (" << file.size() << " bytes)\n";
+  out << "wrote " << outPath << " (" << withThousands(file.size()) << " bytes)\n";
+  if (fromPath == nullptr) {
+    out << "note: it will not load on a console: it holds no saved moment to go on from; give the state file the "
+           "dumps came from as TEMPLATE (pack MAIN UPPER OUT TEMPLATE) to take it from there\n";
+  } else if (const std::string verdict = verifyImage(file); !verdict.empty()) {
+    out << "note: it will not load on a console: " << verdict << "\n";
+  }
   return 0;
 }
 
-int commandCompress(const std::string& inPath, const std::string& outPath, std::ostream& out, std::ostream& err) {
+int commandCompress(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+  const std::string& inPath = arguments[0];
+  const std::string& outPath = arguments[1];
   Bytes source;
   if (std::string error = readWholeFile(inPath, kMaxRawBytes, "one block", source); !error.empty()) {
     return fail(err, error);
@@ -309,8 +331,10 @@ int commandCompress(const std::string& inPath, const std::string& outPath, std::
   return 0;
 }
 
-int commandExpand(const std::string& inPath, const std::string& outPath, const std::string& sizeText,
-                  std::ostream& out, std::ostream& err) {
+int commandExpand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+  const std::string& inPath = arguments[0];
+  const std::string& outPath = arguments[1];
+  const std::string& sizeText = arguments[2];
   std::uint64_t size = 0;
   if (!parseSize(sizeText, kMaxRawBytes, size)) {
     return fail(err, "SIZE must be a byte count from 1 to " + std::to_string(kMaxRawBytes) + ", not '" +
@@ -332,18 +356,17 @@ int commandExpand(const std::string& inPath, const std::string& outPath, const s
   return 0;
 }
 
-}  // namespace
-
 std::string verifyImage(const Bytes& file, std::uint32_t continuation, const ambervale::ImageGeometry& geometry) {
   if (file.size() > UINT32_MAX) {
     return ambervale::describeImageProblem(ImageProblem::kTooLongToLoad);
   }
-  return problemText(
-      ambervale::checkStateImage(file.data(), static_cast<std::uint32_t>(file.size()), continuation, geometry));
+  const ImageProblem problem =
+      ambervale::checkStateImage(file.data(), static_cast<std::uint32_t>(file.size()), continuation, geometry);
+  return problem == ImageProblem::kNone ? std::string() : describeProblem(problem, file, file.size());
 }
 
-std::string expandImage(const Bytes& file, Dumps& dumps) {
-  if (std::string problem = verifyImage(file); !problem.empty()) {
+std::string expandImage(const Bytes& file, std::uint64_t length, Dumps& dumps) {
+  if (std::string problem = wholenessProblem(file, length); !problem.empty()) {
     return problem;
   }
   const StateImage header = headerOf(file);
@@ -413,29 +436,9 @@ std::string packImage(const Dumps& dumps, Bytes& file, const StateImage* context
 }
 
 std::string describeImage(const Bytes& file, std::uint64_t fileLength) {
-  return describeFields(headerOf(file)) + statusLine(verdictOf(file, fileLength));
-}
-
-int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-  const std::size_t count = arguments.size();
-  const std::string command = count > 0 ? arguments[0] : "";
-  try {
-    if (command == "info" && count == 2) return commandInfo(arguments[1], out, err);
-    if (command == "verify" && (count == 2 || count == 3)) {
-      return commandVerify(arguments[1], count == 3 ? &arguments[2] : nullptr, out, err);
-    }
-    if (command == "extract" && count == 3) return commandExtract(arguments[1], arguments[2], out, err);
-    if (command == "pack" && (count == 4 || count == 5)) {
-      return commandPack(arguments[1], arguments[2], arguments[3], count == 5 ? &arguments[4] : nullptr, out, err);
-    }
-    if (command == "compress" && count == 3) return commandCompress(arguments[1], arguments[2], out, err);
-    if (command == "expand" && count == 4) {
-      return commandExpand(arguments[1], arguments[2], arguments[3], out, err);
-    }
-  } catch (const std::exception& e) {
-    return fail(err, std::string("failed: ") + e.what());
-  }
-  return fail(err, kUsage);
+  const std::string wholeness = wholenessProblem(file, fileLength);
+  return describeFields(headerOf(file)) +
+         statusLine(wholeness, wholeness.empty() ? verdictOf(file, fileLength) : wholeness);
 }
 
 }  // namespace amberstate

@@ -8,6 +8,7 @@
 
 #include "stick/state_image.h"
 #include "stick/state_image_check.h"
+#include "tools/amberstate/verdicts.h"
 
 namespace amberstate {
 
@@ -29,8 +30,9 @@ struct Dumps {
 // The geometry is the console's but for tests and fuzz targets.
 std::string verifyImage(const Bytes& file, std::uint32_t continuation = ambervale::kAnyContinuation,
                         const ambervale::ImageGeometry& geometry = ambervale::kConsoleGeometry);
-// verifyImage, then both blocks expanded.
-std::string expandImage(const Bytes& file, Dumps& dumps);
+// Both blocks of a whole file (`length` bytes, all of them in `file`)
+// expanded, whether or not it would load.
+std::string expandImage(const Bytes& file, std::uint64_t length, Dumps& dumps);
 // A state file from two dumps, as the snapshot and the engine build it (zeros
 // where nobody reads), checksum stamped. The saved words, record and origin
 // come from `context` when given (the header of the file the dumps came
@@ -41,7 +43,7 @@ std::string packImage(const Dumps& dumps, Bytes& file, const ambervale::StateIma
 std::string describeImage(const Bytes& file, std::uint64_t fileLength);
 
 // The command line: amberstate COMMAND ARGS...; returns the exit code. Output
-// goes to `out`, the one-line error to `err`.
+// (and --help) goes to `out`, the one-line error to `err`.
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace amberstate

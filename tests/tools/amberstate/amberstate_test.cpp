@@ -293,44 +293,55 @@ TEST_F(AmberstateTest, RawCompressAndExpandRoundTrip) {
   EXPECT_TRUE(readBytes(directory_ / "upper.back") == *upper_);
 }
 
-// Every damaged file is refused by verify, info and extract alike, on a file
-// with its checksum and on one written before checksums (its record zero).
+// Every damaged file is refused by verify, on a file with its checksum and on
+// one written before checksums (its record zero), in a player's words. A file
+// that is still whole (its header fits, both blocks expand) is described and
+// unpacked all the same, with what keeps it from loading; one that is not is
+// refused by info and extract too.
 TEST_F(AmberstateTest, BadInputsAreRefusedWithOneLine) {
   struct Case {
     const char* name;
     std::function<void(Bytes&)> damage;  // applied to a copy of the good file
-    const char* expected;
-    const char* expectedWithoutChecksum = nullptr;  // when it differs
+    const char* verify;                  // what verify says, with checksum ("" loads)
+    const char* verifyWithout;           // without checksum, when it differs
+    const char* broken;                  // what info and extract say; null when it is whole
+    const char* brokenWithout = nullptr;
   };
+  const char* same = nullptr;
   const Case files[] = {
-      {"short header", [](Bytes& b) { b.resize(10); }, "shorter than a state image header"},
-      {"empty file", [](Bytes& b) { b.clear(); }, "shorter than a state image header"},
-      {"wrong magicA", [](Bytes& b) { setWord(b, 0, 0xdadadadb); }, "magic words missing"},
-      {"wrong magicB", [](Bytes& b) { setWord(b, 4, 0); }, "magic words missing"},
-      {"block 1 elsewhere", [](Bytes& b) { setWord(b, 0x0c, 0x80); }, "block 1 does not start at 0x100"},
-      {"block 1 length 0", [](Bytes& b) { setWord(b, 0x10, 0); }, "block 1 length"},
-      {"block 1 length huge", [](Bytes& b) { setWord(b, 0x10, 0xfffffff0); }, "block 1 length"},
-      {"block 2 offset off the rule", [](Bytes& b) { setWord(b, 0x14, word(b, 0x14) + 16); }, "block 2 offset"},
-      {"block 2 length 0", [](Bytes& b) { setWord(b, 0x18, 0); }, "block 2 length"},
-      {"block 2 length beyond the file", [](Bytes& b) { setWord(b, 0x18, word(b, 0x18) + 1); },
-       "file length is not"},
-      {"truncated file", [](Bytes& b) { b.pop_back(); }, "file length is not"},
-      {"trailing byte", [](Bytes& b) { b.push_back(0); }, "file length is not"},
+      {"short header", [](Bytes& b) { b.resize(10); }, "cut short: 10 bytes", same, "cut short: 10 bytes"},
+      {"empty file", [](Bytes& b) { b.clear(); }, "empty: not a state file", same, "empty"},
+      {"wrong magicA", [](Bytes& b) { setWord(b, 0, 0xdadadadb); }, "not a state file", same, "not a state file"},
+      {"wrong magicB", [](Bytes& b) { setWord(b, 4, 0); }, "not a state file", same, "not a state file"},
+      {"a picture", [](Bytes& b) { b[0] = 'B'; b[1] = 'M'; }, "not a state file (it starts like a BMP picture)", same,
+       "not a state file (it starts like a BMP picture)"},
+      {"block 1 elsewhere", [](Bytes& b) { setWord(b, 0x0c, 0x80); }, "block 1 does not start at 0x100", same,
+       "block 1 does not start"},
+      {"block 1 length 0", [](Bytes& b) { setWord(b, 0x10, 0); }, "block 1 length", same, "block 1 length"},
+      {"block 1 length huge", [](Bytes& b) { setWord(b, 0x10, 0xfffffff0); }, "block 1 length", same,
+       "block 1 length"},
+      {"block 2 offset off the rule", [](Bytes& b) { setWord(b, 0x14, word(b, 0x14) + 16); }, "block 2 offset", same,
+       "block 2 offset"},
+      {"block 2 length 0", [](Bytes& b) { setWord(b, 0x18, 0); }, "block 2 length", same, "block 2 length"},
+      {"block 2 length beyond the file", [](Bytes& b) { setWord(b, 0x18, word(b, 0x18) + 1); }, "cut short: ", same,
+       "cut short: "},
+      {"truncated file", [](Bytes& b) { b.pop_back(); }, "cut short: ", same, "cut short: "},
+      {"trailing byte", [](Bytes& b) { b.push_back(0); }, "1 byte too many", same, "1 byte too many"},
       {"corrupt block 1", [](Bytes& b) { std::fill(b.begin() + 0x100, b.begin() + 0x180, 0xff); },
-       "block 1 checksum does not match", "block 1 is corrupt"},
+       "block 1 checksum does not match", "block 1 is corrupt", "block 1 is corrupt"},
       {"corrupt block 2", [](Bytes& b) { std::fill(b.end() - 40, b.end(), 0xe0); }, "block 2 checksum does not match",
-       "block 2 is corrupt"},
-      {"one literal byte of block 1", [](Bytes& b) { b[0x101] ^= 1; }, "block 1 checksum does not match", ""},
+       "block 2 is corrupt", "block 2 is corrupt"},
+      {"one literal byte of block 1", [](Bytes& b) { b[0x101] ^= 1; }, "block 1 checksum does not match", "", nullptr},
       {"saved argument unaligned", [](Bytes& b) { setWord(b, 0x1c, kSavedArgument + 2); }, "header checksum",
-       "saved argument is not a word-aligned record"},
+       "saved argument is not a word-aligned record", nullptr},
       {"saved return outside kernel memory", [](Bytes& b) { setWord(b, 0x20, 0x08812340); }, "header checksum",
-       "saved return address"},
+       "saved return address", nullptr},
       {"saved continuation in user memory", [](Bytes& b) { setWord(b, 0x24, 0x08854328); }, "header checksum",
-       "saved continuation"},
-      {"a word of the saved record", [](Bytes& b) { setWord(b, 0x30, 1); }, "header checksum", ""},
+       "saved continuation", nullptr},
+      {"a word of the saved record", [](Bytes& b) { setWord(b, 0x30, 1); }, "header checksum", "", nullptr},
       {"checksum words without the marker", [](Bytes& b) { setWord(b, 0x80, 0); setWord(b, 0x8c, 1); },
-       "checksum record damaged"},
-      {"longer than a load reads",
+       "checksum record damaged", same, nullptr},
+      {"longer than a load takes",
        [](Bytes& b) {
          // A header whose lengths describe a 0x01800110-byte file.
          setWord(b, 0x10, 0x01400000);
@@ -338,7 +349,8 @@ TEST_F(AmberstateTest, BadInputsAreRefusedWithOneLine) {
          setWord(b, 0x18, 0x00400000);
          b.resize(0x01800110);
        },
-       "longer than the 25,165,568 bytes"},
+       "too long for any console to load: 25,166,096 bytes, where a load takes at most 25,165,568", same,
+       "block 1 is corrupt"},
   };
   Bytes withoutChecksum = *state_;
   std::fill(withoutChecksum.begin() + 0x80, withoutChecksum.begin() + 0xa0, 0);
@@ -347,21 +359,37 @@ TEST_F(AmberstateTest, BadInputsAreRefusedWithOneLine) {
       Bytes damaged = stamped ? *state_ : withoutChecksum;
       c.damage(damaged);
       writeBytes(directory_ / "damaged.bin", damaged);
-      const std::string expected = stamped || c.expectedWithoutChecksum == nullptr ? c.expected
-                                                                                   : c.expectedWithoutChecksum;
       const std::string what = std::string(c.name) + (stamped ? " (checksum)" : " (no checksum)");
-      if (expected.empty()) {  // nothing a file without checksum can see
+      const std::string verify = stamped || c.verifyWithout == nullptr ? c.verify : c.verifyWithout;
+      if (verify.empty()) {  // nothing a file without checksum can see
         EXPECT_EQ(runTool({"verify", path("damaged.bin")}).code, 0) << what;
+      } else {
+        expectRefused(runTool({"verify", path("damaged.bin")}), verify, what + " / verify");
+      }
+      const char* broken = stamped || c.brokenWithout == nullptr ? c.broken : c.brokenWithout;
+      const Result info = runTool({"info", path("damaged.bin")});
+      const Result extract = runTool({"extract", path("damaged.bin"), path("never")});
+      if (broken != nullptr) {
+        expectRefused(info, broken, what + " / info");
+        expectRefused(extract, broken, what + " / extract");
+        EXPECT_FALSE(fs::exists(directory_ / "never")) << what << ": extract wrote something";
+        // A file that is no state shows nothing of one.
+        if (std::string(broken).find("not a state file") != std::string::npos || damaged.size() < 0x100) {
+          EXPECT_EQ(info.out, "") << what;
+        }
         continue;
       }
-      for (const char* command : {"verify", "info", "extract"}) {
-        std::vector<std::string> arguments = {command, path("damaged.bin")};
-        if (std::string(command) == "extract") {
-          arguments.push_back(path("never"));
-        }
-        expectRefused(runTool(arguments), expected, what + " / " + command);
+      // Whole: described and unpacked, saying why it would not load.
+      EXPECT_EQ(info.code, 0) << what << ": " << info.err;
+      EXPECT_EQ(extract.code, 0) << what << ": " << extract.err;
+      if (!verify.empty()) {
+        EXPECT_NE(info.out.find("status            whole, but it would not load: " + verify), std::string::npos)
+            << what << ":\n" << info.out;
+        EXPECT_NE(extract.out.find("would not load on a console: " + verify), std::string::npos)
+            << what << ":\n" << extract.out;
       }
-      EXPECT_FALSE(fs::exists(directory_ / "never")) << what << ": extract wrote something";
+      EXPECT_EQ(readBytes(directory_ / "never" / "main.bin").size(), main_->size()) << what;
+      fs::remove_all(directory_ / "never");
     }
   }
 
@@ -392,9 +420,10 @@ TEST_F(AmberstateTest, BadInputsAreRefusedWithOneLine) {
       {{"expand", path("tiny.lz"), path("never.bin"), "-1"}, "SIZE must be"},
       {{"expand", path("tiny.lz"), path("never.bin"), "12abc"}, "SIZE must be"},
       {{"expand", path("tiny.lz"), path("never.bin"), "99999999999999999999999"}, "SIZE must be"},
-      {{}, "usage"},
-      {{"frobnicate", path("state.bin")}, "usage"},
-      {{"verify"}, "usage"},
+      {{}, "no command given (amberstate --help lists them)"},
+      {{"frobnicate", path("state.bin")}, "unknown command 'frobnicate' (amberstate --help lists them)"},
+      {{"verify"}, "usage: amberstate verify FILE [CONTINUATION]"},
+      {{"pack", path("main.bin")}, "usage: amberstate pack MAIN UPPER OUT [TEMPLATE]"},
   };
   for (const Command& c : commands) {
     std::string what;
