@@ -70,8 +70,8 @@ int commandBackup(const Arguments& arguments, std::ostream& out, std::ostream& e
   }
   const Bytes archive = writeArchive(files);
   if (std::string problem = writeOutputs({{archivePath, &archive}}); !problem.empty()) return fail(err, problem);
-  out << "wrote " << archivePath << ": " << files.size() << " files of " << set->name << " (" << slots
-      << (slots == 1 ? " slot" : " slots") << "), " << withThousands(archive.size()) << " bytes\n";
+  out << "wrote " << archivePath << ": " << countOf(files.size(), "file") << " of " << set->name << " ("
+      << countOf(static_cast<std::uint64_t>(slots), "slot") << "), " << withThousands(archive.size()) << " bytes\n";
   return 0;
 }
 
@@ -116,7 +116,7 @@ int commandRestore(const Arguments& arguments, std::ostream& out, std::ostream& 
     ::utimensat(AT_FDCWD, outputs[o].path.c_str(), times, 0);
     ++o;
   }
-  out << "restored " << outputs.size() << " files into " << folder.string();
+  out << "restored " << countOf(outputs.size(), "file") << " into " << folder.string();
   if (same > 0) out << " (" << same << " already there, the same)";
   out << "\n";
   return 0;

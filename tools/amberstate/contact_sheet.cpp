@@ -191,7 +191,7 @@ int commandSheet(const Arguments& arguments, std::ostream& out, std::ostream& er
   const Bytes png = encodePng(drawSheet(tiles));
   if (png.empty()) return fail(err, outPath + ": cannot write: the PNG could not be made");
   if (std::string problem = writeOutputs({{outPath, &png}}); !problem.empty()) return fail(err, problem);
-  out << "wrote " << outPath << ": " << tiles.size() << " slots\n";
+  out << "wrote " << outPath << ": " << countOf(tiles.size(), "picture") << "\n";
   return 0;
 }
 

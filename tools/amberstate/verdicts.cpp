@@ -49,6 +49,10 @@ std::string withThousands(std::uint64_t value) {
   return grouped;
 }
 
+std::string countOf(std::uint64_t count, const std::string& noun) {
+  return withThousands(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string lookalikeOf(const Bytes& start) {
   if (startsWith(start, "BM", 2)) return "a BMP picture";
   if (startsWith(start, "\x89PNG", 4)) return "a PNG picture";

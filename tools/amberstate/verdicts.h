@@ -23,6 +23,9 @@ inline constexpr std::uint64_t kLongestWholeFile =
 // 1187649 -> "1,187,649".
 std::string withThousands(std::uint64_t value);
 
+// "1 file", "3 files".
+std::string countOf(std::uint64_t count, const std::string& noun);
+
 // What a file that is no state looks like from its first bytes: "a BMP
 // picture", "a PNG picture", "a ZIP archive", "text", "all zeros", or empty
 // when it looks like nothing known.

@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             verdict == ImageProblem::kBadBlock2);
   }
   const std::string verified = amberstate::verifyImage(image, continuation, kGeometry);
-  require(verified == (verdict == ImageProblem::kNone ? "" : ambervale::describeImageProblem(verdict)));
+  require(verified == (verdict == ImageProblem::kNone ? "" : amberstate::describeProblem(verdict, image, image.size())));
   if (headerVerdict != ImageProblem::kNone) return 0;
 
   // The header holds: its blocks lie inside the image.
