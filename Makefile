@@ -6,8 +6,10 @@ DEMO_DIR ?= build/demo-output
 # The demo plays the shipped files of dist/; `--host-modules` plays the host
 # builds of the modules instead.
 DEMO_MODULES ?= --modules dist
+# `make install` puts amberstate in $(DESTDIR)$(PREFIX)/bin.
+PREFIX ?= /usr/local
 
-.PHONY: all deps host sanitize demo pictures test bench fuzz console release readme-table clean
+.PHONY: all deps host sanitize demo pictures test bench fuzz console release install readme-table clean
 
 all: host
 
@@ -52,6 +54,10 @@ console: deps build/console/CMakeCache.txt
 # The archive a player downloads, from the files of dist/: build/release/.
 release: console
 	@./scripts/make-release.sh dist build/release
+
+# amberstate, the state manager for the computer, on PATH.
+install: host
+	@install -d "$(DESTDIR)$(PREFIX)/bin" && install -m 755 build/host/tools/amberstate/amberstate "$(DESTDIR)$(PREFIX)/bin/amberstate" && echo "amberstate installed as $(DESTDIR)$(PREFIX)/bin/amberstate"
 
 # The README's compatibility table, from the firmware matrix test's --table output.
 readme-table: host

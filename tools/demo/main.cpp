@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,25 @@ int main(int argc, char** argv) {
   tap(d, kButtonHome, 2, 12);
   checks.expect(d, !d.readFile("ms0:/seplugins/velmora_glint_order.bin").empty(),
                 "the order file is on the memory stick");
+
+  d.say("On a computer, the player looks at the memory stick's states with amberstate: list, then sheet.");
+  const fs::path folder = d.stick() / "PSP" / "SAVESTATE";
+  std::ostringstream listed;
+  std::ostringstream refused;
+  const int listedCode = amberstate::run({"list", folder.string()}, listed, refused);
+  std::istringstream lines(listed.str());
+  for (std::string line; std::getline(lines, line);) d.say("  " + line);
+  checks.expect(d,
+                listedCode == 0 && listed.str().find("slot 1  UP") != std::string::npos &&
+                    listed.str().find("slot 6  CROSS") != std::string::npos &&
+                    listed.str().find("broken: cut short") != std::string::npos,
+                "amberstate list shows slots 1 and 6 and the damaged slot 2" +
+                    (refused.str().empty() ? "" : ": " + refused.str()));
+  const fs::path sheet = out / "17-contact-sheet.png";
+  std::ostringstream drawn;
+  const int sheetCode = amberstate::run({"sheet", folder.string(), sheet.string()}, drawn, refused);
+  checks.expect(d, sheetCode == 0 && fs::exists(sheet), "amberstate sheet draws the slots' screenshots");
+  d.say("  picture: " + sheet.string() + " (the states of the memory stick as one contact sheet: amberstate sheet)");
 
   d.say(checks.failed == 0 ? "Everything came back as it was." : std::to_string(checks.failed) + " checks failed.");
   const fs::path stick = out / "ms0";
