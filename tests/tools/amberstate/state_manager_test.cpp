@@ -170,9 +170,13 @@ TEST_F(StateManager, PackAndExtractRoundTrip) {
   EXPECT_EQ(runTool({"verify", path("again.bin")}).code, 0);
   EXPECT_TRUE(readBytes(root_ / "again.bin") == *state_);
   // A template that is no state is refused in so many words.
-  const Result picture = runTool({"pack", path("main.bin"), path("upper.bin"), path("never.bin"), path("help.txt")});
+  writeBytes(root_ / "picture.bmp", bmp(8, 8, 1, 2, 3));
+  const Result picture =
+      runTool({"pack", path("main.bin"), path("upper.bin"), path("never.bin"), path("picture.bmp")});
   EXPECT_EQ(picture.code, 1);
-  EXPECT_NE(picture.err.find("no saved moment to take"), std::string::npos) << picture.err;
+  EXPECT_NE(picture.err.find("not a state file (it starts like a BMP picture): no saved moment to take"),
+            std::string::npos)
+      << picture.err;
   EXPECT_FALSE(fs::exists(root_ / "never.bin"));
 }
 
