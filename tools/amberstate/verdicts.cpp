@@ -18,7 +18,7 @@ constexpr ambervale::ImageGeometry kWholeGeometry{ambervale::kBlock1SourceBytes,
 
 StateImage headerOf(const Bytes& file) {
   StateImage header{};
-  std::memcpy(&header, file.data(), std::min(file.size(), sizeof header));
+  if (!file.empty()) std::memcpy(&header, file.data(), std::min(file.size(), sizeof header));
   return header;
 }
 
