@@ -30,7 +30,7 @@ struct UnlinkedImport {
 // the Go's 0x50.
 inline constexpr char kBootSourceLibrary[] = "SystemCtrlForKernel";
 inline constexpr u32 kBootSourceNid = 0x053FAC1D;
-inline bool isOptionalImport(const char* library, u32 nid) {
+inline bool mayStayUnlinked(const char* library, u32 nid) {
   return nid == kBootSourceNid && strcmp(kBootSourceLibrary, library) == 0;
 }
 
@@ -49,7 +49,7 @@ inline bool findUnlinkedIn(ConsoleAddress top, ConsoleAddress end, UnlinkedImpor
     const u32* nids = toPointer<const u32>(entry->nidTable);
     for (u32 i = 0; i < entry->functionCount; ++i) {
       if (isNotLinkedStub(toPointer<const u32>(entry->stubs + i * kStubBytes)) &&
-          !isOptionalImport(toPointer<const char>(entry->libraryName), nids[i])) {
+          !mayStayUnlinked(toPointer<const char>(entry->libraryName), nids[i])) {
         found = {toPointer<const char>(entry->libraryName), nids[i]};
         return true;
       }
