@@ -163,6 +163,10 @@ TEST(ImportFacts, EveryTranslationCellIsTheModels) {
         }
         EXPECT_EQ(resolved, t.to) << at;
         EXPECT_EQ(reaches != model::firmware::kNotExported, t.linked) << at;
+        // Every row is randomised: without the translation nothing links.
+        EXPECT_EQ(model::firmware::classicNidOfExport(row.library, row.classic, version),
+                  model::firmware::kNotExported)
+            << at;
         // A link reaches the function itself, but for the one the notes
         // name: 6.3x's WLAN translation reads the HR wake-up status.
         const bool hrWakeup = row.classic == 0x7016161C && (version == k635 || version == k639);
