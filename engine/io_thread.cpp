@@ -82,7 +82,7 @@ int inOutThread(SceSize, void*) {
       // A restore has just happened: the memory it brought back still holds
       // the save under way when its image was taken, and that save's image is
       // the state file it came from.
-      finishRequest(kOutcomeDone);
+      finishRequest(kOutcomeLoaded);
     }
     releaseStaging();
     if (!state.shuttingDown) {

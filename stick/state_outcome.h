@@ -3,8 +3,9 @@
 // pspLsGetLastResult reports it once the request has run its course. Both
 // modules compile this: the menu tells the player from these codes.
 //
-//   0 done (the state was written, or the saved moment is back)
+//   0 done (the state was written)
 //   1 the request is still under way
+//   3 a load brought the saved moment back
 //   < 0 refused or failed, one code per reason
 #pragma once
 #include "platform/types.h"
@@ -13,6 +14,10 @@ namespace ambervale {
 
 inline constexpr s32 kOutcomeDone = 0;
 inline constexpr s32 kOutcomePending = 1;
+// Reported after a restore: the memory it brought back was waiting for the
+// save whose image it is, and hears from this code that a load, not that
+// save, has just ended.
+inline constexpr s32 kOutcomeLoaded = 3;
 
 // The engine cannot serve requests: its start-up did not finish, its start
 // argument did not fit, or the slot's path would not fit its buffer.

@@ -37,5 +37,9 @@ inline constexpr char kEngineBusy[] = "A SAVE OR LOAD IS UNDER WAY";
 // Shown when the engine has not said how a save or load ended within the time
 // the menu waits for it: the player is not told "done" on a guess.
 inline constexpr char kStateNotConfirmed[] = "STATE NOT CONFIRMED!";
+// Shown for one displayed frame once the engine reports the state written,
+// or the saved moment back.
+inline constexpr char kStateSaved[] = "STATE SAVED";
+inline constexpr char kStateLoaded[] = "STATE LOADED";
 
 }  // namespace velmora

@@ -60,7 +60,7 @@ struct CoreState {
   char ownPath[kMenuPathBytes];
   SceUID startDone;  // signalled by the start thread when its work is done
   char devicePrefix[kDevicePrefixLength + 1];  // DevicePrefix
-  // FirmwareWarning: bit 0 puts "ERROR:1" in the menu's title line (set at
+  // FirmwareWarning: bit 0 puts kFirmwareWarningTitle in the menu's title line (set at
   // start-up when the outside sleep module was adapted to another version).
   u8 firmwareWarning;
   // ResumeSeen: set by the first resume event, never cleared; from then on

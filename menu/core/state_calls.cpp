@@ -106,6 +106,28 @@ void warnOfRefusal(const char* text) {
   thawGame();
 }
 
+// The engine's own word on the last request; pending when it has none.
+s32 reportedOutcome() {
+  const CodeAddress query = menuState().core.binding.lastResult;
+  return query != 0 ? static_cast<s32>(platform::callCode(query)) : ambervale::kOutcomePending;
+}
+
+// A request that went through is said for one displayed frame, the game held
+// meanwhile so that the frame shown is the one the notice is on.
+void noteOnScreen(const char* text) {
+  freezeGame();
+  targetTheShownFrame();
+  const s32 length = showNotice(0, 0, text);
+  holdNoticeOnScreen();
+  eraseNotice(0, 0, length);
+  thawGame();
+}
+
+static_assert(kOutcomeNotConfirmed != ambervale::kOutcomeLoaded);
+
+// Only what the engine reports as done is said done. After a load the
+// restored memory is back in the save its image was taken in, and the
+// engine's answer tells the two apart.
 void tellOutcome(s32 outcome, const char* refusal) {
   if (outcome == kOutcomeNotConfirmed) {
     freezeGame();
@@ -114,6 +136,10 @@ void tellOutcome(s32 outcome, const char* refusal) {
     thawGame();
   } else if (outcome < 0) {
     warnOfRefusal(refusal);
+  } else if (reportedOutcome() == ambervale::kOutcomeLoaded) {
+    noteOnScreen(kStateLoaded);
+  } else if (reportedOutcome() == ambervale::kOutcomeDone && refusal == kStateNotSaved) {
+    noteOnScreen(kStateSaved);
   }
 }
 

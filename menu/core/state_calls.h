@@ -18,7 +18,9 @@ void takeSlotScreenshot(s32 global, s8 slotLetter);
 // its outcome (pspLsGetLastResult, when the module has it). A request refused
 // at once or failing later leaves the game and the slot as they were, and the
 // player is told so: the game is held for a moment with "STATE NOT SAVED!"
-// or "STATE NOT LOADED!" on the frame it shows.
+// or "STATE NOT LOADED!" on the frame it shows. One that went through, as the
+// engine reports, is said for one frame: "STATE SAVED", or "STATE LOADED"
+// (heard by the restored memory, which was waiting for its own save).
 void handOverSave(s8 slotLetter, s32 global);
 void handOverLoad(s8 slotLetter, s32 global);
 

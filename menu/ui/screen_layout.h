@@ -45,6 +45,8 @@ inline constexpr Point kSlotLines{6, 31};
 // The highlighted slot's file size in a box of its own under the panel.
 inline constexpr Rect kSizeBox{0, 109, 242, 26};
 inline constexpr Point kSizeText{79, 118};
+// The question a first TRIANGLE asks, centred in the size box in its place.
+inline constexpr Point kDeleteQuestion{49, 118};
 // The thumbnail inside a one-pixel frame.
 inline constexpr Rect kThumbnailPane{0, 134, 242, 138};
 inline constexpr Rect kThumbnailArea{1, 135, 240, 136};

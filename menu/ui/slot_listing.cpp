@@ -17,8 +17,8 @@ constexpr SceMode kOpenMode = 0777;
 constexpr u32 kBytesPerKilobyte = 1024;
 // Said of a file the engine would refuse, in place of its date and size.
 constexpr char kDamagedText[] = "DAMAGED";
-// "dd/mm hh:mm:ss" and its terminator.
-constexpr u32 kDateTextBytes = 16;
+// "dd/mm/yyyy hh:mm" and its terminator (a year of five digits is cut).
+constexpr u32 kDateTextBytes = 17;
 
 // The header part of the engine's check before a load, on the open file
 // `length` bytes long: its header fits the length, its checksum record (when
@@ -35,6 +35,12 @@ bool headerHolds(SceUID fd, SceOff length) {
   if (sceIoRead(fd, &header, sizeof header) != static_cast<s32>(sizeof header)) return false;
   return ambervale::checkStateHeader(header, static_cast<u32>(length), ambervale::kAnyContinuation) ==
          ambervale::ImageProblem::kNone;
+}
+
+// Day first, the year whole; minutes are enough to tell a player's saves apart.
+void formatDate(const platform::DateTime& t, char* date) {
+  formatTo(date, kDateTextBytes, "%02u/%02u/%04u %02u:%02u", static_cast<u32>(t.day), static_cast<u32>(t.month),
+           static_cast<u32>(t.year), static_cast<u32>(t.hour), static_cast<u32>(t.minute));
 }
 
 void listSlot(SlotState& state, s32 global, u32 i) {
@@ -78,11 +84,11 @@ void listSlot(SlotState& state, s32 global, u32 i) {
     formatTo(line, kSlotLineBytes, "SLOT%d: %s_%c", number, set, letter);
     return;
   }
-  const platform::DateTime& t = stat.modificationTime;
   char date[kDateTextBytes];
-  formatTo(date, sizeof(date), "%02u/%02u %02u:%02u:%02u", static_cast<u32>(t.day), static_cast<u32>(t.month),
-           static_cast<u32>(t.hour), static_cast<u32>(t.minute), static_cast<u32>(t.second));
-  formatTo(line, kSlotLineBytes, "SLOT%d: %s_%c > %s", number, set, letter, date);
+  formatDate(stat.modificationTime, date);
+  // One space before the date: with the year, " > " would push the longest
+  // set name's line past the panel.
+  formatTo(line, kSlotLineBytes, "SLOT%d: %s_%c %s", number, set, letter, date);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ namespace velmora {
 namespace {
 
 constexpr s32 kLastSlot = static_cast<s32>(kSlotCount) - 1;
+// A delete takes a second press: a slip of the finger costs nothing.
+constexpr char kDeleteQuestion[] = "PRESS /\\ AGAIN TO DELETE";
 
 s32 setOf(s32 mode) { return (mode & kModeGlobalBit) != 0 ? 1 : 0; }
 u32 cacheBase(s32 global) { return global != 0 ? kSlotCount : 0; }
@@ -95,13 +97,18 @@ void drawSlotScreen(s32 thumbnailIndex) {
       drawBox(area.x, area.y, area.w, area.h, settings.backgroundColor, settings.backgroundColor);
     }
   }
-  if (pane || shown.sizeBox == 0 || shown.cursor != cursor) {
+  if (pane || shown.sizeBox == 0 || shown.cursor != cursor || shown.deleteAsked != slots.deleteAsked) {
     const layout::Rect& box = layout::kSizeBox;
     drawBox(box.x, box.y, box.w, box.h, settings.backgroundColor, settings.foregroundColor);
-    printAt(layout::kSizeText.x, layout::kSizeText.y, settings.foregroundColor, settings.backgroundColor, "%s",
-            slots.sizeLines[cursor]);
+    if (slots.deleteAsked != 0) {
+      printAt(layout::kDeleteQuestion.x, layout::kDeleteQuestion.y, kWarningColor, settings.backgroundColor, "%s",
+              kDeleteQuestion);
+    } else {
+      printAt(layout::kSizeText.x, layout::kSizeText.y, settings.foregroundColor, settings.backgroundColor, "%s",
+              slots.sizeLines[cursor]);
+    }
   }
-  shown = {1, 1, 1, cursor, thumbnail};
+  shown = {1, 1, 1, cursor, thumbnail, slots.deleteAsked};
 }
 
 void loadCursorThumbnail(s32 global) {
@@ -128,8 +135,10 @@ s32 slotScreenLoop(s8* slotLetter, s32* global, s32* load) {
 
   ButtonSample input;
   input.next();
+  slots.deleteAsked = 0;
   for (;;) {
     const MenuAction action = navigate(kSlotScreenRules, input.held, input.pressed);
+    if (action != MenuAction::kNone && action != MenuAction::kDelete) slots.deleteAsked = 0;
     switch (action) {
       case MenuAction::kMoveUp:
       case MenuAction::kMoveDown:
@@ -161,7 +170,12 @@ s32 slotScreenLoop(s8* slotLetter, s32* global, s32* load) {
         waitButtonsReleased();
         return kBackToModes;
       case MenuAction::kDelete:
-        // No confirmation, in save and load modes alike.
+        // The first press asks, the second deletes, in save and load modes alike.
+        if (slots.deleteAsked == 0) {
+          slots.deleteAsked = 1;
+          break;
+        }
+        slots.deleteAsked = 0;
         cancelSlotThumbnail();
         deleteSlot(g);
         showChangedSlots(g);

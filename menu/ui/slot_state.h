@@ -13,7 +13,7 @@ inline constexpr u32 kSlotCount = 9;
 inline constexpr char kSlotLetters[] = "udlrcxqts";
 static_assert(sizeof(kSlotLetters) == kSlotCount + 1);
 
-// "SLOT%d: ... > dd/mm hh:mm:ss" and "< %5d KB >", terminators included.
+// "SLOT%d: <set>_<letter> dd/mm/yyyy hh:mm" and "< %5d KB >", terminators included.
 inline constexpr u32 kSlotLineBytes = 50;
 inline constexpr u32 kSizeLineBytes = 14;
 
@@ -29,6 +29,7 @@ struct SlotScreenShown {
   u8 sizeBox;         // the size box of `cursor`
   s32 cursor;
   s32 thumbnail;      // the ThumbnailCache entry drawn, or -1 for the plain box
+  u8 deleteAsked;     // the size box shows the delete's question
 };
 
 struct SlotState {
@@ -38,6 +39,9 @@ struct SlotState {
   s32 slotCursor;                              // SlotCursor, 0 to 8
   ImageBuffer thumbnailCache[kThumbnailCacheEntries];  // ThumbnailCache
   SlotScreenShown shown;
+  // TRIANGLE was pressed once on the slot at SlotCursor: the next press
+  // deletes it, any other action takes the question back.
+  u8 deleteAsked;
   // The state folder buildSlotPath made or found last; empty until then.
   char madeFolder[kMenuPathBytes];
 };

@@ -9,9 +9,11 @@
 namespace velmora {
 
 // The menu's title line, and what replaces it when the outside sleep module
-// had to be adapted to a system version it was not made for.
+// "pspSleepMode_test", made for system software 5.00 only, had to be patched
+// to run on this one: its states are then made by code its author never ran
+// here.
 inline constexpr char kMenuTitle[] = "VELMORA GLINT MOD v" AMBERVALE_VERSION_TEXT;
-inline constexpr char kFirmwareWarningTitle[] = "ERROR:1";
+inline constexpr char kFirmwareWarningTitle[] = "SLEEP PLUG-IN IS FOR 5.00";
 // FirmwareWarning bit that puts kFirmwareWarningTitle in the title line.
 inline constexpr u8 kFirmwareWarningTitleBit = 0x01;
 

@@ -127,7 +127,7 @@ TEST_F(OneRequest, ARequestWhileAnotherIsUnderWayIsRefused) {
   // Free again: a load of what was saved goes through.
   EXPECT_GE(ambervale::pspLsLoadState('u', 0), 0);
   settle();
-  EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeDone);
+  EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeLoaded);
   EXPECT_EQ(console().power().suspendCount(), 2u);
   EXPECT_EQ(console().memory().read32(0x8a000008), 0xffffffffu) << "restored";
 }

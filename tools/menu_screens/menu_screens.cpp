@@ -134,7 +134,7 @@ std::vector<Screen> screens() {
          velmora::menuState().config.modeOrder = 0x27;
        },
        [] { drawMode(velmora::kModeLocalLoad); }},
-      {"mode-screen-charging-error-title",
+      {"mode-screen-charging-sleep-plugin-title",
        [](model::ConsoleConfig& c) {
          c.batteryCharging = 1;
          c.batteryPercent = 100;

@@ -3,11 +3,13 @@
 // with the real suspend routines on the emulated CPU.
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "menu/config/menu_settings.h"
 #include "menu/core/menu_state.h"
 #include "menu/shots/thumbnail.h"
+#include "menu/ui/notice_backup.h"
 #include "model/devices/controller.h"
 #include "model/devices/display.h"
 #include "model/io/io.h"
@@ -67,8 +69,8 @@ class MenuScenario : public Scenario {
     EXPECT_GE(console().io().getstat(statePath(slot).c_str(), &stat), 0);
     const platform::DateTime& t = stat.modificationTime;
     char line[64];
-    std::snprintf(line, sizeof line, "SLOT%d: %s_%c > %02u/%02u %02u:%02u:%02u", number, core_test::kGameId, slot,
-                  t.day, t.month, t.hour, t.minute, t.second);
+    std::snprintf(line, sizeof line, "SLOT%d: %s_%c %02u/%02u/%04u %02u:%02u", number, core_test::kGameId, slot,
+                  t.day, t.month, t.year, t.hour, t.minute);
     return line;
   }
 };
@@ -149,6 +151,49 @@ TEST_F(MenuScenario, QuickSaveAndQuickLoadOfTheGlobalSet) {
   EXPECT_EQ(restoreDifference, 0u) << std::hex << restoreDifference;
   EXPECT_EQ(restoredFrame, snapshotFrame);
   EXPECT_EQ(console().power().suspendCount(), suspends + 1);
+}
+
+// Vertical blanks at which the shown frame carried a notice with this text.
+class SuccessNotices : public MenuScenario {
+ protected:
+  void runWatching(u64 microseconds) {
+    const u64 end = console().now() + microseconds;
+    while (console().now() < end) {
+      console().runFor(model::Display::nextVblankAfter(console().now()) - console().now());
+      const velmora::NoticeBackup& notice = velmora::menuState().ui.notice;
+      if (notice.up != 0 && notice.target.topAddr == console().display().frameBuffer().topAddress) {
+        ++framesShowing[notice.text];
+      }
+    }
+  }
+  std::map<std::string, u32> framesShowing;
+};
+
+// A save and a load that went through are each said for one frame, once the
+// engine reports them: the load's by the restored memory, which was waiting
+// for its own save when its image was taken.
+TEST_F(SuccessNotices, ASaveAndALoadThatWentThroughAreSaidForAFrame) {
+  bootAndPlay();
+  watchSuspends();
+  tap(kButtonRTrigger | kButtonUp);
+  runWatching(5'000'000);
+  ASSERT_TRUE(snapshotTaken);
+  EXPECT_TRUE(fileExists(statePath('u')));
+  EXPECT_GE(framesShowing["STATE SAVED"], 1u);
+  EXPECT_LE(framesShowing["STATE SAVED"], 2u) << "no longer than a frame's notice";
+  EXPECT_EQ(framesShowing["STATE LOADED"], 0u);
+  EXPECT_EQ(core().frozen, 0);
+
+  framesShowing.clear();
+  restoring = true;
+  tap(kButtonLTrigger | kButtonUp);
+  runWatching(6'000'000);
+  ASSERT_TRUE(restoreTaken);
+  EXPECT_EQ(restoreDifference, 0u);
+  EXPECT_GE(framesShowing["STATE LOADED"], 1u);
+  EXPECT_LE(framesShowing["STATE LOADED"], 2u);
+  EXPECT_EQ(framesShowing["STATE SAVED"], 0u) << "the restored save's wait hears of the load";
+  EXPECT_EQ(core().frozen, 0);
 }
 
 TEST_F(MenuScenario, AStateFileTheEngineRefusesLeavesTheGameRunningWithAWarning) {

@@ -292,7 +292,7 @@ TEST_F(TextBoxes, PanelCarriesTheTitleAtItsFixedPlaceOrTheFirmwareWarning) {
   panel = frameBytes();
   fillFrame(kClear);
   drawBox(0, 0, 162, 98, 0x402000, 0xFFFFFF);
-  drawText(8, 8, 0xFFFFFF, 0x402000, "ERROR:1");
+  drawText(8, 8, 0xFFFFFF, 0x402000, "SLEEP PLUG-IN IS FOR 5.00");
   EXPECT_EQ(frameBytes(), panel);
 }
 

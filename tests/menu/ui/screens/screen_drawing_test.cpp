@@ -50,7 +50,7 @@ TEST_F(ScreensTest, TheSlotScreenOpensOnSlotOne) {
   play();
   EXPECT_TRUE(showsText(8, 8, kWhite, "VELMORA GLINT MOD V" AMBERVALE_VERSION_TEXT));
   EXPECT_TRUE(showsText(6, 20, 0xFF0000, "<LOCAL SAVE MODE>"));
-  EXPECT_TRUE(showsText(6, 31, 0x00FF00, ">SLOT1: ABCD12345_U > "));
+  EXPECT_TRUE(showsText(6, 31, 0x00FF00, ">SLOT1: ABCD12345_U "));
   for (s32 i = 1; i < 9; ++i) {
     EXPECT_TRUE(showsText(6, 31 + 8 * i, kWhite, ":SLOT" + std::to_string(i + 1) + ": NOT FOUND")) << i;
   }

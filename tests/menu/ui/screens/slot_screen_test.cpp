@@ -43,7 +43,7 @@ TEST_F(SlotScreenTest, AStateCarriedToAnEmptySlotTakesItsScreenshotAndThumbnail)
   press(kButtonCross);
   play();
   EXPECT_EQ(paneColor(), kRedThumbnail);
-  EXPECT_TRUE(slotLine(0, kRed, ">SLOT1: ABCD12345_U > "));
+  EXPECT_TRUE(slotLine(0, kRed, ">SLOT1: ABCD12345_U "));
 
   press(kCarryDown);
   play();
@@ -57,7 +57,7 @@ TEST_F(SlotScreenTest, AStateCarriedToAnEmptySlotTakesItsScreenshotAndThumbnail)
   EXPECT_FALSE(velmora::isEmpty(slots().thumbnailCache[1]));
   EXPECT_TRUE(velmora::isEmpty(slots().thumbnailCache[0]));
   EXPECT_TRUE(slotLine(0, kWhite, ":SLOT1: NOT FOUND"));
-  EXPECT_TRUE(slotLine(1, kRed, ">SLOT2: ABCD12345_D > "));
+  EXPECT_TRUE(slotLine(1, kRed, ">SLOT2: ABCD12345_D "));
   press(kButtonHome);
   ASSERT_TRUE(playToEnd());
 }
@@ -90,7 +90,7 @@ TEST_F(SlotScreenTest, TheGlobalSetIsTheGlobalModesOwn) {
   press({kButtonDown, kButtonCross});
   play();
   EXPECT_TRUE(showsText(6, 20, kInfoGrey, "<GLOBAL SAVE MODE>"));
-  EXPECT_TRUE(slotLine(0, kRed, ">SLOT1: GLOBALSTATE_U > "));
+  EXPECT_TRUE(slotLine(0, kRed, ">SLOT1: GLOBALSTATE_U "));
   EXPECT_EQ(paneColor(), kGreenThumbnail);
   EXPECT_FALSE(velmora::isEmpty(slots().thumbnailCache[9]));
   press({kCarryDown, kButtonHome});
@@ -100,7 +100,7 @@ TEST_F(SlotScreenTest, TheGlobalSetIsTheGlobalModesOwn) {
   EXPECT_EQ(local('u'), "mine");
 }
 
-TEST_F(SlotScreenTest, TriangleDeletesTheStateAndScreenshotWithoutAsking) {
+TEST_F(SlotScreenTest, TriangleAsksAndASecondTriangleDeletesTheStateAndScreenshot) {
   putSlot(kGameId, 'u', "first", kRedShot);
   putSlot(kGameId, 'd', "second", kGreenShot);
   startMenu();
@@ -108,6 +108,10 @@ TEST_F(SlotScreenTest, TriangleDeletesTheStateAndScreenshotWithoutAsking) {
   press({kButtonDown, kButtonDown, kButtonCross});
   play();
   EXPECT_EQ(paneColor(), kRedThumbnail);
+  press(kButtonTriangle);
+  play();
+  EXPECT_EQ(local('u'), "first") << "the first press only asks";
+  EXPECT_TRUE(showsText(49, 118, kRed, "PRESS /\\ AGAIN TO DELETE"));
   press(kButtonTriangle);
   play();
   EXPECT_EQ(local('u'), "<missing>");
@@ -126,6 +130,24 @@ TEST_F(SlotScreenTest, TriangleDeletesTheStateAndScreenshotWithoutAsking) {
   ASSERT_TRUE(playToEnd());
   EXPECT_EQ(result.slot, 'd');
   EXPECT_EQ(result.load, 1);
+}
+
+// Any other button between the two presses takes the question back: the
+// next TRIANGLE asks again.
+TEST_F(SlotScreenTest, AMoveBetweenTheTwoTrianglesTakesTheQuestionBack) {
+  putSlot(kGameId, 'u', "first", kRedShot);
+  putSlot(kGameId, 'd', "second", kGreenShot);
+  startMenu();
+  press({kButtonCross, kButtonTriangle, kButtonDown});
+  play();
+  EXPECT_FALSE(showsText(49, 118, kRed, "PRESS /\\ AGAIN TO DELETE"));
+  press({kButtonUp, kButtonTriangle});
+  play();
+  EXPECT_EQ(local('u'), "first");
+  EXPECT_EQ(local('d'), "second");
+  press(kButtonHome);
+  ASSERT_TRUE(playToEnd());
+  EXPECT_EQ(local('u'), "first");
 }
 
 TEST_F(SlotScreenTest, TheHighlightedSlotShowsItsSizeAndAMissingScreenshotShowsBlack) {

@@ -20,10 +20,10 @@ TEST_F(SlotListing, ShowsTimeAndSizeOfEachStateFile) {
   write("globalstate_d.bin", stateFile(2048, 'g'));
   listSlots(0);
 
-  EXPECT_STREQ(slots().slotLines[0], "SLOT1: ABCD12345_u > 21/12 02:36:24");
+  EXPECT_STREQ(slots().slotLines[0], "SLOT1: ABCD12345_u 21/12/2024 02:36");
   EXPECT_STREQ(slots().sizeLines[0], "<  1464 KB >");
   EXPECT_EQ(slots().slotPresent[0], 1);
-  EXPECT_STREQ(slots().slotLines[8], "SLOT9: ABCD12345_s > 21/12 02:36:24");
+  EXPECT_STREQ(slots().slotLines[8], "SLOT9: ABCD12345_s 21/12/2024 02:36");
   EXPECT_STREQ(slots().sizeLines[8], "<     0 KB >");  // rounded toward zero
   EXPECT_EQ(slots().slotPresent[8], 1);
   for (u32 i = 1; i < 8; ++i) {
@@ -33,7 +33,7 @@ TEST_F(SlotListing, ShowsTimeAndSizeOfEachStateFile) {
   }
 
   listSlots(1);
-  EXPECT_STREQ(slots().slotLines[1], "SLOT2: globalstate_d > 21/12 02:36:24");
+  EXPECT_STREQ(slots().slotLines[1], "SLOT2: globalstate_d 21/12/2024 02:36");
   EXPECT_STREQ(slots().sizeLines[1], "<     2 KB >");
   EXPECT_EQ(slots().slotPresent[0], 0);
   EXPECT_STREQ(slots().slotLines[0], "SLOT1: NOT FOUND");
@@ -62,7 +62,7 @@ TEST_F(SlotListing, AFileTheEngineWouldRefuseIsDamaged) {
     EXPECT_STREQ(slots().sizeLines[i], "") << i;
     EXPECT_EQ(slots().slotPresent[i], 1) << i;
   }
-  EXPECT_STREQ(slots().slotLines[5], "SLOT6: ABCD12345_x > 21/12 02:36:24");
+  EXPECT_STREQ(slots().slotLines[5], "SLOT6: ABCD12345_x 21/12/2024 02:36");
   EXPECT_STREQ(slots().sizeLines[5], "<     4 KB >");
   EXPECT_TRUE(console.io().openDescriptors().empty());
 }
@@ -72,10 +72,10 @@ class NewYearListing : public SlotsTest {
   NewYearListing() : SlotsTest(configAt(1, 1, 2, 7, 5)) {}
 };
 
-TEST_F(NewYearListing, DatesAreDayFirstWithTwoDigitFields) {
+TEST_F(NewYearListing, DatesAreDayFirstWithTheWholeYear) {
   write("ABCD12345_x.bin", stateFile(4096));
   listSlots(0);
-  EXPECT_STREQ(slots().slotLines[5], "SLOT6: ABCD12345_x > 01/01 02:07:05");
+  EXPECT_STREQ(slots().slotLines[5], "SLOT6: ABCD12345_x 01/01/2024 02:07");
 }
 
 // Only the nine ".bin" names are slots: the engine's files of a save in
@@ -118,7 +118,7 @@ TEST_F(SlotListing, LinesStayInTheirBuffers) {
   std::memset(&before, 0x5A, sizeof(before));
   slots() = before;
   listSlots(0);
-  EXPECT_STREQ(slots().slotLines[6], "SLOT7: ABCDEFGHIJ_q > 21/12 02:36:24");
+  EXPECT_STREQ(slots().slotLines[6], "SLOT7: ABCDEFGHIJ_q 21/12/2024 02:36");
   for (u32 i = 0; i < kSlotCount; ++i) {
     EXPECT_LT(std::strlen(slots().slotLines[i]), kSlotLineBytes);
     EXPECT_LT(std::strlen(slots().sizeLines[i]), kSizeLineBytes);
