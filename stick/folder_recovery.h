@@ -33,7 +33,7 @@ inline bool slotNameOfLeftover(const char* entry, const char* prefix, char* name
   if (stemLength + 1 > exchange::kSlotNameBytes) return false;
   bool passing = false;
   const SlotFile passingFiles[] = {SlotFile::kNewState, SlotFile::kOldState, SlotFile::kNewPicture,
-                                   SlotFile::kOldPicture};
+                                   SlotFile::kOldPicture, SlotFile::kRetiringPicture};
   for (const SlotFile file : passingFiles) {
     const char* extension = extensionOf(file);
     bool same = true;

@@ -9,6 +9,8 @@
 //         empty when the slot held none
 //   .bmn  the picture of the state being saved
 //   .bmo  the picture of the state a save replaces
+//   .bmv  that picture on its way to the slot's previous generation
+//         (stick/slot_generations.h)
 #pragma once
 #include "platform/kernel.h"
 #include "platform/records.h"
@@ -16,9 +18,9 @@
 
 namespace ambervale::slotfiles {
 
-enum class SlotFile : u32 { kState, kPicture, kNewState, kOldState, kNewPicture, kOldPicture };
+enum class SlotFile : u32 { kState, kPicture, kNewState, kOldState, kNewPicture, kOldPicture, kRetiringPicture };
 
-inline constexpr const char* kExtensions[] = {"bin", "bmp", "new", "old", "bmn", "bmo"};
+inline constexpr const char* kExtensions[] = {"bin", "bmp", "new", "old", "bmn", "bmo", "bmv"};
 inline constexpr u32 kExtensionLength = 3;
 // Long enough for every path either module builds.
 inline constexpr u32 kSlotPathBytes = 256;

@@ -8,7 +8,9 @@
 // A save passes through these files, in this order (stick/slot_files.h):
 //   1 .new written whole     2 .bin -> .old (or an empty .old)   3 .bmp -> .bmo
 //   4 .new -> .bin  (the new state is in place)                  5 .bmn -> .bmp
-//   6 .bmo removed           7 .old removed
+//   6-9 .old and .bmo become the slot's previous generation, .old gone
+//       before the last step (stick/slot_generations.h; a slot that keeps
+//       none removes them: 6 .bmo removed, 7 .old removed)
 // Steps 2 and 3 are judged by a look at the name they free, not by the
 // rename's answer, so after step 3 the slot has no .bmp until step 5.
 // Reading the names left:
@@ -17,11 +19,13 @@
 //   .old alone               the slot's only state: it goes back
 //   no .old                  before step 2, or an undo that had put the
 //                            state back: .new and .bmn go, a .bmo is the
-//                            picture of the state under .bin
+//                            picture of the state under .bin (and a .bmv
+//                            that of the previous generation)
 // No step removes a state unless another copy of that moment or a newer one
 // holds the slot, and every look a removal rests on is taken twice.
 #pragma once
 #include "stick/slot_files.h"
+#include "stick/slot_generations.h"
 #include "platform/types.h"
 
 namespace ambervale::slotfiles {
@@ -102,7 +106,8 @@ inline SlotRecovery rollBackSave(const char* statePath, bool keepNewPicture) {
 }
 
 // Finishes a save whose new state is in place: its picture takes the
-// slot's picture name, then the old files go, .old last. A .bmp already
+// slot's picture name, then the old files become the slot's previous
+// generation (or go), .old gone before the last step. A .bmp already
 // there is the new state's own (step 5 is done, since step 3 left none), so
 // a .bmn beside it is a picture of a save never asked for. With
 // `keepNewPicture` the .bmn is the menu's, for the save about to begin, and
@@ -120,10 +125,7 @@ inline SlotRecovery rollForwardSave(const char* statePath, bool keepNewPicture) 
       if (!done) return SlotRecovery::kStuck;
     }
   }
-  if (!removeIfPresent(statePath, SlotFile::kOldPicture) ||
-      !removeSlotFileSurely(statePath, SlotFile::kOldState)) {
-    return SlotRecovery::kStuck;
-  }
+  if (!retireReplacedState(statePath)) return SlotRecovery::kStuck;
   return SlotRecovery::kRolledForward;
 }
 
@@ -136,7 +138,7 @@ inline SlotRecovery recoverSlotTowards(const char* statePath, bool keepNewPictur
     case Found::kAbsent: {
       const Found state = findSlotFileSurely(statePath, SlotFile::kState);
       if (state == Found::kUnknown || !removeLeftovers(statePath, keepNewPicture) ||
-          !returnOldPicture(statePath, state == Found::kPresent)) {
+          !returnOldPicture(statePath, state == Found::kPresent) || !settleRetiredPicture(statePath)) {
         return SlotRecovery::kStuck;
       }
       return SlotRecovery::kWhole;

@@ -29,6 +29,8 @@ u32 buttonsOf(MenuKeys keys) {
   switch (keys) {
     case MenuKeys::kUp: return platform::kButtonUp;
     case MenuKeys::kDown: return platform::kButtonDown;
+    case MenuKeys::kLeft: return platform::kButtonLeft;
+    case MenuKeys::kRight: return platform::kButtonRight;
     case MenuKeys::kSquare: return platform::kButtonSquare;
     case MenuKeys::kTriangle: return platform::kButtonTriangle;
     case MenuKeys::kHome: return platform::kButtonHome;

@@ -17,6 +17,8 @@ enum class MenuAction : u8 {
   kChoose,     // the select button
   kBack,       // the back button on the slot screen
   kDelete,     // TRIANGLE on the slot screen
+  kToPrevious, // RIGHT on the slot screen: the slot's previous generation
+  kToCurrent,  // LEFT on the slot screen: the slot's own state
   kClose,      // HOME, or back on the mode screen
   kReset,      // the ResetKey combination
   kStandby,    // the ShutdownKey combination
@@ -27,6 +29,8 @@ enum class MenuKeys : u8 {
   kNone,
   kUp,
   kDown,
+  kLeft,
+  kRight,
   kSquare,
   kTriangle,
   kHome,
@@ -66,6 +70,8 @@ inline constexpr NavigationRule kSlotScreenRules[] = {
     {MenuKeys::kSelect, MenuKeys::kNone, MenuAction::kChoose},
     {MenuKeys::kBack, MenuKeys::kNone, MenuAction::kBack},
     {MenuKeys::kTriangle, MenuKeys::kNone, MenuAction::kDelete},
+    {MenuKeys::kRight, MenuKeys::kNone, MenuAction::kToPrevious},
+    {MenuKeys::kLeft, MenuKeys::kNone, MenuAction::kToCurrent},
     {MenuKeys::kHome, MenuKeys::kNone, MenuAction::kClose},
     {MenuKeys::kNone, MenuKeys::kResetKey, MenuAction::kReset},
     {MenuKeys::kNone, MenuKeys::kShutdownKey, MenuAction::kStandby},

@@ -57,6 +57,8 @@ void runMenu(s8* slotLetter, s32* global, s32* load) {
   releaseImage(screens.menuBacking);
   releaseImage(screens.paneBacking);
   for (ImageBuffer& thumbnail : state.ui.slots.thumbnailCache) releaseImage(thumbnail);
+  releaseImage(state.ui.slots.previousThumbnail);
+  state.ui.slots.previousThumbnailOf = 0;
 }
 
 }  // namespace velmora

@@ -47,6 +47,10 @@ inline constexpr Rect kSizeBox{0, 109, 242, 26};
 inline constexpr Point kSizeText{79, 118};
 // The question a first TRIANGLE asks, centred in the size box in its place.
 inline constexpr Point kDeleteQuestion{49, 118};
+// A slot with a previous generation: the size line higher, and the
+// generation's "PREVIOUS <date>" line under it.
+inline constexpr Point kSizeTextOverPrevious{79, 113};
+inline constexpr Point kPreviousLine{6, 123};
 // The thumbnail inside a one-pixel frame.
 inline constexpr Rect kThumbnailPane{0, 134, 242, 138};
 inline constexpr Rect kThumbnailArea{1, 135, 240, 136};

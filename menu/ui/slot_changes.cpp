@@ -18,21 +18,6 @@ namespace {
 
 u32 setBase(s32 global) { return global != 0 ? kSlotCount : 0; }
 
-// "<set>_<letter>", the name the journal gives a slot.
-bool slotName(s32 global, char letter, char* out) {
-  char scratch[kGameIdBytes];
-  const char* set = slots::setName(global, scratch);
-  u32 length = 0;
-  for (; set[length] != 0; ++length) {
-    if (length + 3 > ambervale::exchange::kSlotNameBytes) return false;
-    out[length] = set[length];
-  }
-  out[length++] = '_';
-  out[length++] = letter;
-  out[length] = 0;
-  return ambervale::exchange::isSlotName(out);
-}
-
 }  // namespace
 
 void swapSlots(s32 global, s32 otherSlot) {
@@ -46,7 +31,7 @@ void swapSlots(s32 global, s32 otherSlot) {
   exchange::Journal journal = {};
   char statePath[kMenuPathBytes];
   // buildSlotPath also makes sure the folder is there.
-  if (!slotName(global, curLetter, journal.slotA) || !slotName(global, otherLetter, journal.slotB) ||
+  if (!slots::slotName(global, curLetter, journal.slotA) || !slots::slotName(global, otherLetter, journal.slotB) ||
       buildSlotPath(global, statePath, curLetter) < 0) {
     return;
   }
@@ -93,6 +78,7 @@ void deleteSlot(s32 global) {
     sceIoRemove(path);
   }
   releaseImage(state.thumbnailCache[setBase(global) + static_cast<u32>(cur)]);
+  deletePreviousGeneration(global, letter);
 }
 
 }  // namespace velmora

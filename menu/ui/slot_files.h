@@ -56,8 +56,19 @@ void swapSlots(s32 global, s32 otherSlot);
 
 // Removes the state file of the slot at SlotCursor, then its screenshot
 // (either may be missing; a state that cannot be removed keeps its picture),
-// and releases its thumbnail. Nothing happens while the engine has a request
-// under way.
+// and releases its thumbnail; then its previous generation the same way.
+// Nothing happens while the engine has a request under way.
 void deleteSlot(s32 global);
+
+// The slot's previous generation (stick/slot_generations.h) goes, state
+// first, its picture only with it.
+void deletePreviousGeneration(s32 global, char slotLetter);
+
+// Puts the previous generation of the slot at SlotCursor back in its place:
+// the slot's state and picture and its generation's change places, as two
+// slots are exchanged (so putting back again undoes it), and both
+// thumbnails go. Nothing happens without a previous state, or while the
+// engine has a request under way.
+void putBackPrevious(s32 global);
 
 }  // namespace velmora

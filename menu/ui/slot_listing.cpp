@@ -3,6 +3,7 @@
 #include "stick/state_image_check.h"
 #include "menu/core/menu_state.h"
 #include "menu/ui/refused_states.h"
+#include "stick/slot_generations.h"
 #include "menu/ui/slot_files.h"
 #include "menu/ui/slot_paths.h"
 #include "menu/ui/slot_state.h"
@@ -91,12 +92,38 @@ void listSlot(SlotState& state, s32 global, u32 i) {
   formatTo(line, kSlotLineBytes, "SLOT%d: %s_%c %s", number, set, letter, date);
 }
 
+// The slot's previous generation: its date and size from the file's status
+// alone (its header is checked when it is loaded).
+void listPrevious(SlotState& state, s32 global, u32 i) {
+  state.previousPresent[i] = 0;
+  state.previousLines[i][0] = 0;
+  state.previousSizeLines[i][0] = 0;
+  const char letter = ambervale::slotfiles::previousGenerationLetter(kSlotLetters[i]);
+  char path[kMenuPathBytes];
+  if (letter == 0 || buildSlotPath(global, path, letter) < 0) return;
+  platform::IoStat stat;
+  if (sceIoGetstat(path, &stat) < 0) {
+    // A delete cut between its removes leaves a picture without its state.
+    dropPictureWithoutState(path);
+    return;
+  }
+  state.previousPresent[i] = 1;
+  char date[kDateTextBytes];
+  formatDate(stat.modificationTime, date);
+  formatTo(state.previousLines[i], kPreviousLineBytes, "PREVIOUS %s", date);
+  const s64 size = stat.size < 0 ? 0 : stat.size;
+  formatTo(state.previousSizeLines[i], kSizeLineBytes, "< %5d KB >", static_cast<s32>(size / kBytesPerKilobyte));
+}
+
 }  // namespace
 
 void listSlots(s32 global) {
   recoverSlotFiles(global);
   SlotState& state = menuState().ui.slots;
-  for (u32 i = 0; i < kSlotCount; ++i) listSlot(state, global, i);
+  for (u32 i = 0; i < kSlotCount; ++i) {
+    listSlot(state, global, i);
+    listPrevious(state, global, i);
+  }
 }
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "menu/ui/slot_paths.h"
 
+#include "stick/exchange_journal.h"
 #include "stick/game_id_rule.h"
 #include "menu/core/menu_state.h"
 #include "menu/ui/slot_files.h"
@@ -96,6 +97,20 @@ bool formatSlotPath(char* path, const char* set, char letter) {
   writer.append(letter);
   writer.append(kStateExtension);
   return writer.fits();
+}
+
+bool slotName(s32 global, char letter, char* out) {
+  char scratch[kGameIdBytes];
+  const char* set = setName(global, scratch);
+  u32 length = 0;
+  for (; set[length] != 0; ++length) {
+    if (length + 3 > ambervale::exchange::kSlotNameBytes) return false;
+    out[length] = set[length];
+  }
+  out[length++] = '_';
+  out[length++] = letter;
+  out[length] = 0;
+  return ambervale::exchange::isSlotName(out);
 }
 
 }  // namespace slots

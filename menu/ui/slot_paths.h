@@ -17,4 +17,8 @@ const char* setName(s32 global, char* scratch);
 // False, with the buffer empty, when it does not fit.
 bool formatSlotPath(char* path, const char* set, char letter);
 
+// "<set>_<letter>", the name an exchange's journal gives a slot, into `out`
+// of ambervale::exchange::kSlotNameBytes; false when it is no slot name.
+bool slotName(s32 global, char letter, char* out);
+
 }  // namespace velmora::slots

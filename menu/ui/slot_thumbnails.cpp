@@ -9,16 +9,30 @@
 #include "menu/ui/slot_state.h"
 #include "platform/address.h"
 #include "platform/sysclib.h"
+#include "stick/slot_generations.h"
 
 namespace velmora {
 namespace {
 
 ImageBuffer* loadingEntry() {
   if (!thumbnailLoadUnderWay()) return nullptr;
-  for (ImageBuffer& entry : menuState().ui.slots.thumbnailCache) {
+  SlotState& slots = menuState().ui.slots;
+  for (ImageBuffer& entry : slots.thumbnailCache) {
     if (!isEmpty(entry) && entry.pixels == thumbnailLoadTarget()) return &entry;
   }
-  return nullptr;
+  ImageBuffer& previous = slots.previousThumbnail;
+  return !isEmpty(previous) && previous.pixels == thumbnailLoadTarget() ? &previous : nullptr;
+}
+
+// Begins the load of a slot's picture (its own, or its previous
+// generation's) into an empty entry.
+void beginSlotPicture(ImageBuffer& entry, char letter, s32 global) {
+  if (!isEmpty(entry) || allocThumbnail(entry) != 0) return;
+  // Black until its rows come, and black for good when the file is refused.
+  memset(platform::toPointer<void>(entry.pixels), 0, entry.byteSize);
+  char path[kMenuPathBytes];
+  if (slotScreenshotPath(path, letter, global) < 0) return;
+  if (beginThumbnailLoad(path, entry, menuSettings().bokashi) == kThumbnailLoading) stepThumbnailLoad();
 }
 
 }  // namespace
@@ -33,14 +47,21 @@ void stepSlotThumbnails(s32 global) {
   if (thumbnailLoadUnderWay() && stepThumbnailLoad() == kThumbnailLoading) return;
   SlotState& slots = menuState().ui.slots;
   const s32 cursor = slots.slotCursor;
-  if (cursor < 0 || cursor >= static_cast<s32>(kSlotCount) || slots.slotPresent[cursor] == 0) return;
-  ImageBuffer& entry = slots.thumbnailCache[(global != 0 ? kSlotCount : 0) + static_cast<u32>(cursor)];
-  if (!isEmpty(entry) || allocThumbnail(entry) != 0) return;
-  // Black until its rows come, and black for good when the file is refused.
-  memset(platform::toPointer<void>(entry.pixels), 0, entry.byteSize);
-  char path[kMenuPathBytes];
-  if (slotScreenshotPath(path, kSlotLetters[cursor], global) < 0) return;
-  if (beginThumbnailLoad(path, entry, menuSettings().bokashi) == kThumbnailLoading) stepThumbnailLoad();
+  if (cursor < 0 || cursor >= static_cast<s32>(kSlotCount)) return;
+  const s32 index = static_cast<s32>(global != 0 ? kSlotCount : 0) + cursor;
+  if (slots.onPrevious != 0) {
+    if (slots.previousPresent[cursor] == 0) return;
+    // One previous picture at a time: another slot's gives way.
+    if (slots.previousThumbnailOf != index + 1) {
+      releaseImage(slots.previousThumbnail);
+      slots.previousThumbnailOf = index + 1;
+    }
+    beginSlotPicture(slots.previousThumbnail,
+                     ambervale::slotfiles::previousGenerationLetter(kSlotLetters[cursor]), global);
+    return;
+  }
+  if (slots.slotPresent[cursor] == 0) return;
+  beginSlotPicture(slots.thumbnailCache[index], kSlotLetters[cursor], global);
 }
 
 void cancelSlotThumbnail() {

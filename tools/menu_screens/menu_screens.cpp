@@ -15,10 +15,12 @@
 #include "menu/config/mode_order.h"
 #include "menu/core/menu_state.h"
 #include "menu/shots/bmp_format.h"
+#include "menu/shots/thumbnail.h"
 #include "menu/ui/drawing.h"
 #include "menu/ui/menu_screens.h"
 #include "menu/ui/screen_state.h"
 #include "menu/ui/slot_files.h"
+#include "menu/ui/slot_state.h"
 #include "model/config.h"
 #include "model/console.h"
 #include "model/io/io.h"
@@ -121,6 +123,23 @@ void drawSlots(s32 mode, s32 cursor) {
   velmora::drawSlotScreen((global != 0 ? 9 : 0) + cursor);
 }
 
+// The slot at the cursor with its previous generation's line highlighted,
+// the pane showing that generation's picture.
+void drawPrevious(s32 mode, s32 cursor) {
+  velmora::SlotState& slots = velmora::menuState().ui.slots;
+  velmora::releaseImage(slots.previousThumbnail);
+  slots.previousThumbnailOf = 0;
+  slots.onPrevious = 1;
+  drawSlots(mode, cursor);
+  const s32 global = mode & velmora::kModeGlobalBit;
+  // The first step begins the previous picture's load, the others finish it.
+  do {
+    velmora::stepSlotThumbnails(global);
+  } while (velmora::thumbnailLoadUnderWay());
+  velmora::drawSlotScreen(velmora::kPreviousThumbnailIndex);
+  slots.onPrevious = 0;
+}
+
 std::vector<Screen> screens() {
   return {
       {"mode-screen", [](model::ConsoleConfig&) {}, [] {}, [] { drawMode(velmora::kModeLocalSave); }},
@@ -144,6 +163,16 @@ std::vector<Screen> screens() {
        [] { drawMode(velmora::kModeGlobalSave); }},
       {"slot-screen-local-save", [](model::ConsoleConfig&) {}, [] {},
        [] { drawSlots(velmora::kModeLocalSave, 0); }},
+      {"slot-screen-previous-generation", [](model::ConsoleConfig&) {}, [] {},
+       [] { drawSlots(velmora::kModeLocalSave, 2); }},
+      {"slot-screen-previous-generation-highlighted", [](model::ConsoleConfig&) {}, [] {},
+       [] { drawPrevious(velmora::kModeLocalLoad, 2); }},
+      {"slot-screen-delete-question", [](model::ConsoleConfig&) {}, [] {},
+       [] {
+         velmora::menuState().ui.slots.deleteAsked = 1;
+         drawSlots(velmora::kModeLocalSave, 0);
+         velmora::menuState().ui.slots.deleteAsked = 0;
+       }},
       {"slot-screen-local-load-blurred", [](model::ConsoleConfig&) {}, [] { writeSettings("BOKASHI = 2\r\n"); },
        [] { drawSlots(velmora::kModeLocalLoad, 2); }},
       {"slot-screen-global-load-empty-slot", [](model::ConsoleConfig&) {}, [] {},
@@ -179,6 +208,7 @@ bool render(const Screen& screen, const std::filesystem::path& dir) {
   putSlot(kGameId, 'u', 1'500'000, &sunset);
   putSlot(kGameId, 'd', 23'456'789, nullptr);
   putSlot(kGameId, 'l', 9'999'999, &redSun);
+  putSlot(kGameId, '3', 8'765'432, &sunset);
   putSlot(kGameId, 's', 512, &sunset);
   putSlot("globalstate", 'u', 4'000'000, &redSun);
   putSlot("globalstate", 's', 17'000'000, &sunset);

@@ -150,6 +150,80 @@ TEST_F(SlotScreenTest, AMoveBetweenTheTwoTrianglesTakesTheQuestionBack) {
   EXPECT_EQ(local('u'), "first");
 }
 
+// ---- Undo of the last save: the slot's previous generation ("_1" for slot 1)
+
+// The PREVIOUS line under a slot that has one: RIGHT highlights it and shows
+// its picture, select in a save mode puts it back (and the state it replaces
+// becomes the previous one, so a second put back undoes the first), LEFT goes
+// back to the slot's own line.
+TEST_F(SlotScreenTest, UndoLastSaveThePreviousLinePutsTheReplacedStateBack) {
+  putSlot(kGameId, 'u', "current", kRedShot);
+  putSlot(kGameId, '1', "previous", kGreenShot);
+  startMenu();
+  press(kButtonCross);
+  play();
+  EXPECT_TRUE(showsText(6, 123, kInfoGrey, ":PREVIOUS "));
+  EXPECT_EQ(paneColor(), kRedThumbnail);
+  press(kButtonRight);
+  play();
+  EXPECT_TRUE(showsText(6, 123, kRed, ">PREVIOUS "));
+  EXPECT_EQ(paneColor(), kGreenThumbnail) << "the previous state's own picture";
+  press(kButtonCross);
+  play();
+  EXPECT_EQ(local('u'), "previous");
+  EXPECT_EQ(local('u', ".bmp"), screenshot(kGreenShot));
+  EXPECT_EQ(local('1'), "current");
+  EXPECT_EQ(local('1', ".bmp"), screenshot(kRedShot));
+  EXPECT_FALSE(result.returned) << "the menu stays open";
+  EXPECT_TRUE(showsText(6, 123, kInfoGrey, ":PREVIOUS "));
+  EXPECT_EQ(paneColor(), kGreenThumbnail);
+  // And back again.
+  press({kButtonRight, kButtonCross, kButtonRight, kButtonLeft});
+  play();
+  EXPECT_EQ(local('u'), "current");
+  EXPECT_EQ(local('1'), "previous");
+  EXPECT_EQ(paneColor(), kRedThumbnail);
+  press(kButtonHome);
+  ASSERT_TRUE(playToEnd());
+  EXPECT_EQ(result.slot, -1);
+}
+
+// In a load mode select on the PREVIOUS line loads the previous state; a
+// slot without one has no such line and RIGHT does nothing.
+TEST_F(SlotScreenTest, UndoLastSaveThePreviousLineLoadsThePreviousState) {
+  putSlot(kGameId, 'u', "current", kRedShot);
+  putSlot(kGameId, 'd', "second", kGreenShot);
+  putSlot(kGameId, '2', "second's previous", kRedShot);
+  startMenu();
+  press({kButtonDown, kButtonDown, kButtonCross, kButtonRight});
+  play();
+  EXPECT_FALSE(showsText(6, 123, kRed, ">PREVIOUS ")) << "slot 1 has none";
+  press({kButtonDown, kButtonRight, kButtonCross});
+  ASSERT_TRUE(playToEnd());
+  EXPECT_EQ(result.slot, '2');
+  EXPECT_EQ(result.global, 0);
+  EXPECT_EQ(result.load, 1);
+  EXPECT_EQ(local('d'), "second");
+  EXPECT_EQ(local('2'), "second's previous");
+}
+
+TEST_F(SlotScreenTest, UndoLastSaveADeleteRemovesTheSlotAndItsPreviousGeneration) {
+  putSlot(kGameId, 'u', "current", kRedShot);
+  putSlot(kGameId, '1', "previous", kGreenShot);
+  putSlot(kGameId, '2', "slot two's previous", kGreenShot);
+  startMenu();
+  press({kButtonCross, kButtonTriangle, kButtonTriangle});
+  play();
+  for (const char* ending : {".bin", ".bmp"}) {
+    EXPECT_EQ(local('u', ending), "<missing>");
+    EXPECT_EQ(local('1', ending), "<missing>");
+  }
+  EXPECT_EQ(local('2'), "slot two's previous");
+  EXPECT_FALSE(showsText(6, 123, kInfoGrey, ":PREVIOUS "));
+  press(kButtonHome);
+  ASSERT_TRUE(playToEnd());
+}
+
 TEST_F(SlotScreenTest, TheHighlightedSlotShowsItsSizeAndAMissingScreenshotShowsBlack) {
   putSlot(kGameId, 'u', menu_test::listedStateFile(1'500'000));
   writeHostFile(stateFile("ABCD12345_d.bmp"), "BM short");

@@ -360,6 +360,86 @@ TEST_F(PowerCuts, AnImageOverTheLimitIsNotWrittenAndIsReported) {
   expectNoLeftovers();
 }
 
+// ---- The previous generation of a save ------------------------------------
+
+// What slot 1 keeps as its previous generation ('1') after a save of it: the
+// state and picture the save replaced, or nothing when it held no state.
+SlotFiles keptAsPrevious(const SlotFiles& before) { return asShown(before); }
+
+struct UndoLastSaveCase {
+  const char* what;
+  SlotFiles before;
+  SlotFiles previousBefore;
+};
+
+void PrintTo(const UndoLastSaveCase& c, std::ostream* out) { *out << c.what; }
+
+class UndoLastSaveCuts : public PowerCuts,
+                         public ::testing::WithParamInterface<std::tuple<UndoLastSaveCase, Recovery>> {};
+
+// At every cut point the slot and its previous generation are one of two
+// pairs: the old state with the generation it had, or the new state with the
+// old state as its generation; every state keeps its own picture.
+TEST_P(UndoLastSaveCuts, TheSlotAndItsPreviousGenerationMoveTogether) {
+  const auto& [c, way] = GetParam();
+  const SlotFiles other{"state of slot d", "picture of slot d"};
+  const SlotFiles otherPrevious{"previous state of slot d", "previous picture of slot d"};
+  const u32 points = everyCutPoint(
+      {{'u', c.before}, {'1', c.previousBefore}, {'d', other}, {'2', otherPrevious}}, way, [] { saveSlotU(true); },
+      [&](bool wasCut) {
+        const SlotFiles now = slot('u');
+        const SlotFiles previous = asShown(slot('1'));
+        if (isNewState(now.state)) {
+          EXPECT_TRUE(isNewPicture(now.picture)) << now;
+          EXPECT_EQ(previous, keptAsPrevious(c.before));
+        } else {
+          EXPECT_EQ(now, c.before);
+          EXPECT_EQ(previous, asShown(c.previousBefore));
+        }
+        if (!wasCut) {
+          EXPECT_TRUE(isNewState(now.state)) << "with the power on it saves";
+        }
+        EXPECT_EQ(slot('d'), other);
+        EXPECT_EQ(slot('2'), otherPrevious);
+      });
+  EXPECT_GE(points, 10u);
+  RecordProperty("cut_points", static_cast<int>(points));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UndoLastSaveCuts,
+    ::testing::Combine(
+        ::testing::Values(
+            UndoLastSaveCase{"first save over a state", {kOldState, kOldPicture}, {kMissing, kMissing}},
+            UndoLastSaveCase{"a generation is replaced", {kOldState, kOldPicture}, {"older state", "older picture"}},
+            UndoLastSaveCase{"state without picture", {kOldState, kMissing}, {"older state", "older picture"}},
+            UndoLastSaveCase{"generation without picture", {kOldState, kOldPicture}, {"older state", kMissing}},
+            UndoLastSaveCase{"empty slot keeps no generation", {kMissing, kMissing}, {"older state", "older picture"}}),
+        ::testing::Values(Recovery::kMenu, Recovery::kEngine)),
+    [](const auto& p) {
+      std::string label = std::string(std::get<0>(p.param).what) + "_" + recoveryName(std::get<1>(p.param));
+      for (char& ch : label) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return label;
+    });
+
+TEST_F(PowerCuts, UndoLastSaveRecoveryCutShortIsTakenUpByTheNext) {
+  const SlotFiles before{kOldState, kOldPicture};
+  const SlotFiles previousBefore{"older state", "older picture"};
+  const u32 pairs = everyCutPointOfOperationAndRecovery(
+      {{'u', before}, {'1', previousBefore}}, [] { saveSlotU(true); },
+      [&] {
+        const SlotFiles now = slot('u');
+        const SlotFiles previous = asShown(slot('1'));
+        if (isNewState(now.state)) {
+          EXPECT_EQ(previous, before);
+        } else {
+          EXPECT_EQ(now, before);
+          EXPECT_EQ(previous, previousBefore);
+        }
+      });
+  RecordProperty("cut_pairs", static_cast<int>(pairs));
+}
+
 // ---- Exchange ------------------------------------------------------------
 
 class ExchangeCuts : public PowerCuts, public ::testing::WithParamInterface<std::tuple<u32, Recovery>> {};
