@@ -45,8 +45,8 @@ class SavesSurvive : public Scenario {
   }
   std::string inStateDir(const std::string& name) { return std::string(core_test::kStateDir) + "/" + name; }
   // Each of `saves` quick saves with no fault writes a new state and a new
-  // picture, and leaves the slot's two files alone in the folder (besides
-  // `others`).
+  // picture, keeps the ones it replaced as the slot's previous generation
+  // ('1'), and leaves those four files alone in the folder (besides `others`).
   void expectSavesWork(int saves, const std::string& others = "") {
     for (int i = 0; i < saves; ++i) {
       SCOPED_TRACE(testing::Message() << "save " << i + 1 << " after the fault");
@@ -55,18 +55,22 @@ class SavesSurvive : public Scenario {
       EXPECT_EQ(quickSave(), ambervale::kOutcomeDone);
       EXPECT_NE(readFile(statePath('u')), state);
       EXPECT_NE(readFile(shotPath('u')), picture);
-      EXPECT_EQ(folderNames(), others + "ABCD12345_u.bin ABCD12345_u.bmp");
+      EXPECT_EQ(readFile(statePath('1')), state);
+      EXPECT_EQ(readFile(shotPath('1')), picture);
+      EXPECT_EQ(folderNames(), others + kSlotAndPrevious);
     }
   }
+  static constexpr char kSlotAndPrevious[] = "ABCD12345_1.bin ABCD12345_1.bmp ABCD12345_u.bin ABCD12345_u.bmp";
 };
 
-// The last step of a second save (the old state's remove) fails once: the
-// save stands, and every later save of the slot works.
-TEST_F(SavesSurvive, OneFailedRemoveOfASaveLeavesTheSlotSaveable) {
+// A last step of a second save (the old state's move to the previous
+// generation) fails once: the save stands, and every later save of the slot
+// works.
+TEST_F(SavesSurvive, OneFailedLastStepOfASaveLeavesTheSlotSaveable) {
   bootAndPlay();
   ASSERT_EQ(quickSave(), ambervale::kOutcomeDone);
   const std::vector<u8> first = readFile(statePath('u'));
-  console().io().injectFault(model::IoFault::failing(model::IoCall::Remove, "_u.old", -1));
+  console().io().injectFault(model::IoFault::failing(model::IoCall::Rename, "_1.bin", -1));
   EXPECT_EQ(quickSave(), ambervale::kOutcomeDone);
   EXPECT_NE(readFile(statePath('u')), first);
   console().io().clearFaults();
@@ -86,11 +90,13 @@ TEST_F(SavesSurvive, AGetstatThatWronglySaysNoPictureNeverPairsTheNewStateWithTh
   if (outcome == ambervale::kOutcomeDone) {
     EXPECT_NE(readFile(statePath('u')), state);
     EXPECT_NE(readFile(shotPath('u')), picture);
+    EXPECT_EQ(readFile(statePath('1')), state);
+    EXPECT_EQ(folderNames(), kSlotAndPrevious);
   } else {
     EXPECT_EQ(readFile(statePath('u')), state);
     EXPECT_EQ(readFile(shotPath('u')), picture);
+    EXPECT_EQ(folderNames(), "ABCD12345_u.bin ABCD12345_u.bmp");
   }
-  EXPECT_EQ(folderNames(), "ABCD12345_u.bin ABCD12345_u.bmp");
   expectSavesWork(1);
 }
 
@@ -126,7 +132,13 @@ TEST_F(SavesSurvive, AQuickSaveAfterAHalfFinishedExchangeFinishesItFirst) {
     EXPECT_EQ(text(shotPath('d')), "picture one");
     EXPECT_GT(readFile(statePath('u')).size(), 0x100u);
     EXPECT_GT(readFile(shotPath('u')).size(), 0x100u);
-    EXPECT_EQ(folderNames(), "ABCD12345_d.bin ABCD12345_d.bmp ABCD12345_u.bin ABCD12345_u.bmp");
+    // What the save replaced in slot 1 is its previous generation.
+    EXPECT_EQ(text(statePath('1')), "state two");
+    EXPECT_EQ(text(shotPath('1')), "picture two");
+    EXPECT_EQ(folderNames(),
+              "ABCD12345_1.bin ABCD12345_1.bmp ABCD12345_d.bin ABCD12345_d.bmp ABCD12345_u.bin ABCD12345_u.bmp");
+    sceIoRemove(statePath('1').c_str());
+    sceIoRemove(shotPath('1').c_str());
   }
 }
 

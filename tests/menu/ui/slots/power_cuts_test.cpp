@@ -44,7 +44,7 @@ constexpr char kStateDir[] = "ms0:/PSP/SAVESTATE";
 constexpr char kGameId[] = "ABCD12345";
 constexpr char kMissing[] = "<missing>";
 // Every name a save or an exchange passes through.
-constexpr const char* kPassingNames[] = {".new", ".old", ".bmn", ".bmo"};
+constexpr const char* kPassingNames[] = {".new", ".old", ".bmn", ".bmo", ".bmv"};
 constexpr const char* kSpareNames[] = {"statestmp_0.bin", "statestmp_0.bmp", "statestmp_0.txt"};
 
 enum class Recovery { kMenu, kEngine };
