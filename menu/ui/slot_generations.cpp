@@ -9,6 +9,7 @@
 #include "menu/ui/slot_state.h"
 #include "platform/kernel.h"
 #include "stick/exchange_run.h"
+#include "stick/folder_recovery.h"
 #include "stick/slot_files.h"
 #include "stick/slot_generations.h"
 
@@ -29,7 +30,8 @@ void deletePreviousGeneration(s32 global, char slotLetter) {
   const char letter = slotfiles::previousGenerationLetter(slotLetter);
   char path[kMenuPathBytes];
   if (letter == 0 || engineRequestUnderWay() || buildSlotPath(global, path, letter) < 0) return;
-  if (sceIoRemove(path) < 0 && slotfiles::findPath(path) != slotfiles::Found::kAbsent) return;
+  sceIoRemove(path);
+  if (slotfiles::findPathSurely(path) != slotfiles::Found::kAbsent) return;
   toScreenshotPath(path);
   sceIoRemove(path);
   forgetPreviousThumbnail(menuState().ui.slots);
@@ -48,8 +50,11 @@ void putBackPrevious(s32 global) {
     return;
   }
   const char* folder = menuState().core.stateDir;
+  // An exchange or a save of the slot cut short is finished first: its
+  // previous generation is then the one the last save kept.
   constexpr u32 kSlotPlaces = 4;
-  if (!exchange::recoverExchange(folder) || !exchange::placesPresent(folder, journal, kSlotPlaces, journal.presence)) {
+  if (slotfiles::recoverSlotAndExchange(statePath, false) == slotfiles::SlotRecovery::kStuck ||
+      !exchange::placesPresent(folder, journal, kSlotPlaces, journal.presence)) {
     return;
   }
   // Nothing to put back without a previous state.

@@ -338,8 +338,15 @@ TEST_F(PowerCuts, ASingleFailedCallOfASaveIsReportedAndLeavesTheSlotWhole) {
 
 TEST_F(PowerCuts, ASavesRecoveryCutShortIsTakenUpByTheNext) {
   const SlotFiles before{kOldState, kOldPicture};
-  const u32 pairs = everyCutPointOfOperationAndRecovery({{'u', before}}, [] { saveSlotU(true); },
-                                                         [&] { expectOldOrNew(slot('u'), before, true); });
+  const SlotFiles none{kMissing, kMissing};
+  const u32 pairs = everyCutPointOfOperationAndRecovery(
+      {{'u', before}}, [] { saveSlotU(true); },
+      [&] {
+        const SlotFiles now = slot('u');
+        expectOldOrNew(now, before, true);
+        // UndoLast: the state the save replaced is the previous generation.
+        EXPECT_EQ(asShown(slot('1')), isNewState(now.state) ? before : none);
+      });
   RecordProperty("cut_pairs", static_cast<int>(pairs));
 }
 
@@ -422,22 +429,60 @@ INSTANTIATE_TEST_SUITE_P(
       return label;
     });
 
-TEST_F(PowerCuts, UndoLastSaveRecoveryCutShortIsTakenUpByTheNext) {
-  const SlotFiles before{kOldState, kOldPicture};
-  const SlotFiles previousBefore{"older state", "older picture"};
-  const u32 pairs = everyCutPointOfOperationAndRecovery(
-      {{'u', before}, {'1', previousBefore}}, [] { saveSlotU(true); },
-      [&] {
-        const SlotFiles now = slot('u');
-        const SlotFiles previous = asShown(slot('1'));
-        if (isNewState(now.state)) {
-          EXPECT_EQ(previous, before);
-        } else {
-          EXPECT_EQ(now, before);
-          EXPECT_EQ(previous, previousBefore);
-        }
-      });
-  RecordProperty("cut_pairs", static_cast<int>(pairs));
+// Putting the previous generation back is an exchange of the slot with it:
+// at every cut point both keep their files or both have the other's.
+class UndoLastPutBackCuts : public PowerCuts, public ::testing::WithParamInterface<std::tuple<bool, Recovery>> {};
+
+TEST_P(UndoLastPutBackCuts, TheSlotAndItsPreviousGenerationKeepOrTradeTheirFiles) {
+  const auto& [pictures, way] = GetParam();
+  const SlotFiles current{"current state", pictures ? "current picture" : kMissing};
+  const SlotFiles previous{"previous state", "previous picture"};
+  const u32 points = everyCutPoint({{'u', current}, {'1', previous}}, way,
+                                   [] {
+                                     menuState().ui.slots.slotCursor = 0;
+                                     putBackPrevious(0);
+                                   },
+                                   [&](bool wasCut) {
+                                     const SlotFiles nowSlot = slot('u');
+                                     const SlotFiles nowPrevious = slot('1');
+                                     const bool kept = nowSlot == current && nowPrevious == previous;
+                                     const bool traded = nowSlot == previous && nowPrevious == current;
+                                     EXPECT_TRUE(kept || traded) << nowSlot << " " << nowPrevious;
+                                     if (!wasCut) {
+                                       EXPECT_TRUE(traded);
+                                     }
+                                   });
+  RecordProperty("cut_points", static_cast<int>(points));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UndoLastPutBackCuts,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(Recovery::kMenu, Recovery::kEngine)),
+                         [](const auto& p) {
+                           return std::string(std::get<0>(p.param) ? "both_pictures_" : "one_picture_") +
+                                  recoveryName(std::get<1>(p.param));
+                         });
+
+// A delete takes the previous generation along: each of the two keeps its
+// state and picture or loses both, and with the power on both go.
+TEST_F(PowerCuts, UndoLastADeleteCutAnywhereLeavesEachGenerationWholeOrGone) {
+  const SlotFiles current{kOldState, kOldPicture};
+  const SlotFiles previous{"previous state", "previous picture"};
+  const SlotFiles gone{kMissing, kMissing};
+  everyCutPoint({{'u', current}, {'1', previous}}, Recovery::kMenu,
+                [] {
+                  menuState().ui.slots.slotCursor = 0;
+                  deleteSlot(0);
+                },
+                [&](bool wasCut) {
+                  const SlotFiles nowSlot = asShown(slot('u'));
+                  const SlotFiles nowPrevious = asShown(slot('1'));
+                  EXPECT_TRUE(nowSlot == current || nowSlot == gone) << nowSlot;
+                  EXPECT_TRUE(nowPrevious == previous || nowPrevious == gone) << nowPrevious;
+                  if (!wasCut) {
+                    EXPECT_EQ(nowSlot, gone);
+                    EXPECT_EQ(nowPrevious, gone);
+                  }
+                });
 }
 
 // ---- Exchange ------------------------------------------------------------
