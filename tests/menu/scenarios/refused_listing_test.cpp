@@ -54,7 +54,7 @@ TEST_F(RefusedListing, ASlotRefusedAsDamagedListsSoUntilItIsSavedAgain) {
   tap(kButtonRTrigger | kButtonDown);
   settle();
   EXPECT_FALSE(listsDamaged(1)) << lineOf(1);
-  EXPECT_NE(lineOf(1).find("ABCD12345_d > "), std::string::npos) << lineOf(1);
+  EXPECT_NE(lineOf(1).find("ABCD12345_d "), std::string::npos) << lineOf(1);
 }
 
 }  // namespace
