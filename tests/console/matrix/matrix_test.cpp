@@ -24,6 +24,7 @@
 #include "model/kernel/console_modules.h"
 #include "model/devices/controller.h"
 #include "model/devices/display.h"
+#include "model/devices/media_engine.h"
 #include "model/io/io.h"
 #include "model/kernel/kernel_log.h"
 #include "model/memory/memory.h"
@@ -33,6 +34,7 @@
 #include "model/kernel/prx_loader.h"
 #include "model/kernel/scheduler.h"
 #include "model/game/toy_game.h"
+#include "platform/address.h"
 #include "platform/records.h"
 #include "tests/console/matrix/matrix_cells.h"
 
@@ -49,7 +51,12 @@ constexpr u32 kConfirm = kButtonCross;
 constexpr u64 kFrameUs = 16'683;
 // The menu's panel frame (the default ForegroundColor) in the shown 8888 frame.
 constexpr u32 kMenuPanel = 0x00FFFFFF;
-constexpr u64 kSaveWaitUs = 6'000'000;
+// Room for the slowest card's write of a whole state file.
+constexpr u64 kSaveWaitUs = 20'000'000;
+// At most this long for the plug-ins to load before the game boots.
+constexpr u64 kPluginsLoadUs = 1'000'000;
+// Frames after each press in the menu: room for its reads of the stick.
+constexpr int kMenuStepFrames = 12;
 constexpr char kGoCardDevice[] = "mscmhcemu0:";
 constexpr u32 kGoCardStatusCommand = 0x02025801;
 constexpr u32 kGoCardIdle = 4;
@@ -98,6 +105,8 @@ class MatrixConsole : public ::testing::Test {
       const std::string id = "ABCD-12345";
       config.discFiles["UMD_DATA.BIN"] = std::vector<u8>(id.begin(), id.end());
     }
+    // The cells play on a card of typical speed: the stick's calls take their time.
+    config.card = model::CardKind::kTypical;
     if (adjust) adjust(config);
     console_ = std::make_unique<model::Console>(config);
     if (go) {
@@ -125,6 +134,11 @@ class MatrixConsole : public ::testing::Test {
       }
     };
     console_->modules().startPlugin(device_ + "/seplugins/" + kMenuFile);
+    // A game's own boot from the disc takes longer than the menu's start and
+    // its loading of the engine, which read the stick at the card's pace: the
+    // game's threads start once the engine is in (or, where the menu stays
+    // out, a moment later).
+    console_->runUntil([this] { return console_->modules().find("Ambervale") != nullptr; }, kPluginsLoadUs);
     console_->startGame();
     console_->runFor(300'000);
   }
@@ -212,25 +226,33 @@ class MatrixConsole : public ::testing::Test {
     restoring_ = false;
   }
 
+  // The menu reads the stick as it opens and between its screens, which takes
+  // the card's time: each step waits until the menu can take the next press.
+  void openMenu() {
+    tap(kOpenMenu, 4, 4);
+    console_->runUntil([this] { return shownPixel(0, 0) == kMenuPanel; }, 2'000'000);
+  }
+  void menuTap(u32 buttons) { tap(buttons, 2, kMenuStepFrames); }
+
   void runsEveryFlow() {
     ASSERT_EQ(unlinkedImports(), "") << "every import of the shipped files links";
     ASSERT_NE(console_->modules().find("Ambervale"), nullptr) << "the menu loads the engine"
                                                               << console_->log().text();
     ASSERT_NE(shownPixel(0, 0), kMenuPanel);
-    tap(kOpenMenu, 4, 4);
+    openMenu();
     ASSERT_EQ(shownPixel(0, 0), kMenuPanel) << "the menu opens with the default settings";
 
     // The menu is open: LOCAL SAVE MODE, SLOT1 ('u').
     expectSave([&] {
-      tap(kConfirm);
-      tap(kConfirm);
+      menuTap(kConfirm);
+      menuTap(kConfirm);
     }, 'u', "save from the menu");
     expectLoad([&] {
-      tap(kOpenMenu, 4, 4);
-      tap(kButtonDown);
-      tap(kButtonDown);  // LOCAL LOAD MODE
-      tap(kConfirm);
-      tap(kConfirm);     // SLOT1
+      openMenu();
+      menuTap(kButtonDown);
+      menuTap(kButtonDown);  // LOCAL LOAD MODE
+      menuTap(kConfirm);
+      menuTap(kConfirm);     // SLOT1
     }, "load from the menu");
 
     expectSave([&] { tap(kButtonRTrigger | kButtonDown, 3, 4); }, 'd', "quick save");
@@ -411,6 +433,116 @@ TEST_F(UnlinkedImport, InTheEngineItIsNamedAndTheEngineDeclines) {
   EXPECT_NE(shownPixel(0, 0), kMenuPanel) << "no menu";
   expectTheGamePlaysOn();
 }
+
+// Variants of one cell (6.61 on a PSP-3000) in what the console does around a
+// save, each with what the player sees: a quick save and a quick load.
+u32 refuseEveryQuery(u32 event, u32, u32, u32) { return event == 0x100 ? static_cast<u32>(-1) : 0; }
+
+// The warning colour of the default settings in the shown 8888 frame.
+constexpr u32 kWarningRed = 0x000000FF;
+// How long each hold lasts.
+constexpr u64 kHoldUs = 3'000'000;
+
+enum class Variant { kPowerLockAcrossTheSave, kBusyMediaEngine, kRefusingQueryHandler, kSlowCard, kCardNotReadyAfterWake };
+
+const char* variantName(Variant variant) {
+  switch (variant) {
+    case Variant::kPowerLockAcrossTheSave: return "PowerLockAcrossTheSave";
+    case Variant::kBusyMediaEngine: return "BusyMediaEngineAt0x402";
+    case Variant::kRefusingQueryHandler: return "QueryRefusedByAnotherHandler";
+    case Variant::kSlowCard: return "CardSpeedSlow";
+    case Variant::kCardNotReadyAfterWake: return "CardNotReadyAfterWake";
+  }
+  return "?";
+}
+
+class CellVariant : public MatrixConsole, public ::testing::WithParamInterface<Variant> {
+ protected:
+  void bootVariant(const Adjust& adjust) {
+    const matrix::Cell* cell = cellOf("6.61", model::firmware::CustomFirmware::kPro);
+    ASSERT_NE(cell, nullptr);
+    boot(*cell, adjust);
+  }
+  bool warningShown() {
+    for (s32 y = 0; y < 24; ++y) {
+      for (s32 x = 0; x < 200; ++x) {
+        if (shownPixel(x, y) == kWarningRed) return true;
+      }
+    }
+    return false;
+  }
+  // The save waits while the hold lasts, the game playing on; then it goes
+  // through as usual.
+  void expectHeldSave(const std::function<void()>& release) {
+    saved_ = {};
+    restoring_ = false;
+    const u32 frame = console_->game().frameCounter();
+    tap(kButtonRTrigger | kButtonDown, 3, 4);
+    console_->runFor(kHoldUs);
+    EXPECT_FALSE(saved_.taken) << "held up";
+    EXPECT_GT(console_->game().frameCounter(), frame + 100) << "the game plays on meanwhile";
+    release();
+    expectSave([] {}, 'd', "quick save after the hold");
+  }
+};
+
+TEST_P(CellVariant, WhatThePlayerSees) {
+#if defined(AMBERVALE_SKIP_EMULATED_SCENARIO)
+  GTEST_SKIP() << "runs in the build without sanitizers (the shipped files are emulated code only)";
+#endif
+  const Variant variant = GetParam();
+  bootVariant([&](model::ConsoleConfig& config) {
+    if (variant == Variant::kSlowCard) config.card = model::CardKind::kSlow;
+    if (variant == Variant::kCardNotReadyAfterWake) config.cardNotReadyAfterWakeUs = 2'000'000;
+  });
+  if (IsSkipped() || HasFatalFailure()) return;
+  ASSERT_EQ(unlinkedImports(), "");
+  switch (variant) {
+    case Variant::kPowerLockAcrossTheSave:
+      // The game holds a power lock when the save is asked for: the screen goes
+      // dark only once it lets go, and the state is saved.
+      console_->power().lockPower();
+      expectHeldSave([&] { console_->power().unlockPower(); });
+      break;
+    case Variant::kBusyMediaEngine:
+      console_->mediaEngine().start();
+      // Busy a little past the moment the test looks.
+      console_->mediaEngine().keepBusyUntil(console_->now() + kHoldUs + 500'000);
+      expectHeldSave([] {});
+      break;
+    case Variant::kRefusingQueryHandler: {
+      // Another plug-in refuses every suspend: the console never sleeps, the
+      // player is told the state was not saved, and once it is gone saving works.
+      const ConsoleAddress address = console_->memory().reserve(sizeof(platform::SysEventHandler), 4, "refuser");
+      auto* record = reinterpret_cast<platform::SysEventHandler*>(console_->memory().bytes(address, 64));
+      record->size = sizeof(platform::SysEventHandler);
+      record->typeMask = 0x00ffff00;
+      record->handler = platform::codeAddressOf<&refuseEveryQuery>();
+      ASSERT_EQ(console_->power().registerHandler(record), 0);
+      tap(kButtonRTrigger | kButtonDown, 3, 4);
+      EXPECT_TRUE(console_->runUntil([&] { return warningShown(); }, kSaveWaitUs)) << "STATE NOT SAVED!";
+      EXPECT_FALSE(console_->power().lastWake().has_value()) << "never asleep";
+      EXPECT_TRUE(fileOnStick(statePath('d')).empty());
+      console_->runFor(4'000'000);
+      ASSERT_EQ(console_->power().unregisterHandler(record), 0);
+      expectSave([&] { tap(kButtonRTrigger | kButtonDown, 3, 4); }, 'd', "quick save once it is gone");
+      break;
+    }
+    case Variant::kSlowCard:
+    case Variant::kCardNotReadyAfterWake:
+      expectSave([&] { tap(kButtonRTrigger | kButtonDown, 3, 4); }, 'd', "quick save");
+      break;
+  }
+  expectLoad([&] { tap(kButtonLTrigger | kButtonDown, 3, 4); }, "quick load");
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, CellVariant,
+                         ::testing::Values(Variant::kPowerLockAcrossTheSave, Variant::kBusyMediaEngine,
+                                           Variant::kRefusingQueryHandler, Variant::kSlowCard,
+                                           Variant::kCardNotReadyAfterWake),
+                         [](const ::testing::TestParamInfo<Variant>& variantInfo) {
+                           return std::string(variantName(variantInfo.param));
+                         });
 
 }  // namespace
 
