@@ -34,6 +34,8 @@ model::ConsoleConfig demoConfig(const fs::path& stick) {
   config.discFiles["UMD_DATA.BIN"] = std::vector<u8>(id.begin(), id.end());
   config.gamePixelFormat = 3;
   config.memoryStick = stick;
+  // A card of typical speed: the files take their time to write and read.
+  config.card = model::CardKind::kTypical;
   return config;
 }
 

@@ -18,6 +18,9 @@
 #include "model/console.h"
 #include "model/devices/controller.h"
 #include "model/game/toy_game.h"
+#include "model/io/card_speeds.h"
+#include "model/kernel/modules.h"
+#include "model/kernel/power.h"
 #include "platform/records.h"
 #include "screenshot_check.h"
 #include "tools/amberstate/state_tool.h"
@@ -77,6 +80,63 @@ void pictureNotice(demo::DemoConsole& d, Checks& checks, bool warning, const std
   if (seen) d.picture(name, "\"" + text + "\"");
 }
 
+std::string seconds(u64 microseconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(microseconds) / 1e6);
+  return text;
+}
+
+// Where the console's time went in the suspend that began at or after `from`:
+// the request, the hooked function, the sleep, the wake-up, the resume.
+struct SuspendTimes {
+  u64 requested = 0, hooked = 0, asleep = 0, woken = 0, resumed = 0;
+  bool complete = false;
+};
+
+SuspendTimes suspendTimes(demo::DemoConsole& d, u64 from) {
+  SuspendTimes t;
+  bool seenRequest = false;
+  for (const model::PowerEvent& e : d.console().power().events()) {
+    if (e.time < from) continue;
+    if (!seenRequest && e.kind == model::PowerEventKind::kSuspendRequested) {
+      t.requested = e.time;
+      seenRequest = true;
+    } else if (seenRequest && e.kind == model::PowerEventKind::kHookCalled) {
+      t.hooked = e.time;
+    } else if (seenRequest && e.kind == model::PowerEventKind::kAsleep) {
+      t.asleep = e.time;
+    } else if (seenRequest && (e.kind == model::PowerEventKind::kWokenByAlarm ||
+                               e.kind == model::PowerEventKind::kWokenBySwitch)) {
+      t.woken = e.time;
+    } else if (seenRequest && e.kind == model::PowerEventKind::kSystemEvent && e.code == platform::kEventResumed) {
+      t.resumed = e.time;
+      t.complete = true;
+      break;
+    }
+  }
+  return t;
+}
+
+void tellSuspendTimes(demo::DemoConsole& d, const SuspendTimes& t) {
+  if (!t.complete) return;
+  d.say("  console time: asked at " + seconds(t.requested) + "; the hooked function at " + seconds(t.hooked) +
+        ", asleep at " + seconds(t.asleep) + " (the routine and the power-off took " + seconds(t.asleep - t.hooked) +
+        "); woken at " + seconds(t.woken) + ", resumed at " + seconds(t.resumed) + "; dark for " +
+        seconds(t.resumed - t.hooked));
+}
+
+// Runs until the save has put its state file and screenshot in place (the
+// new file renamed to the slot's name); the console time then.
+u64 untilStateFileInPlace(demo::DemoConsole& d, char slot) {
+  const fs::path folder = d.stick() / "PSP" / "SAVESTATE";
+  const std::string name = std::string(kGameId) + "_" + slot;
+  d.runUntil([&] {
+    return fs::exists(folder / (name + ".bin")) && !fs::exists(folder / (name + ".new")) &&
+           fs::exists(folder / (name + ".bmp")) && !fs::exists(folder / (name + ".bmn"));
+  }, 20'000'000);
+  return d.console().now();
+}
+
 void checkStateFile(demo::DemoConsole& d, Checks& checks, char slot) {
   d.runUntil([&] { return !d.readFile(slotFile(slot)).empty(); }, 4'000'000);
   const std::vector<u8> file = d.readFile(slotFile(slot));
@@ -92,19 +152,26 @@ void checkStateFile(demo::DemoConsole& d, Checks& checks, char slot) {
                     (shown ? " of frame " + std::to_string(*shown) : "") + ", no notice and no patch in it");
 }
 
-void saveMoment(demo::DemoConsole& d, Checks& checks, u32 suspendsBefore, char slot, const std::string& name) {
+void saveMoment(demo::DemoConsole& d, Checks& checks, u32 suspendsBefore, char slot, const std::string& name,
+                u64 asked) {
   const bool suspended = d.runUntil([&] { return d.suspends() != suspendsBefore; }, 4'000'000);
   checks.expect(d, suspended, "the console suspended; the snapshot routine took the moment of frame " +
                                   std::to_string(d.saved(slot).frame));
   d.picture(name, "the saved moment of slot " + std::string(1, slot) + ", drawn from the game's memory",
             d.saved(slot).picture);
   d.say("  the alarm wakes the console two seconds later; the engine writes the file");
+  const u64 written = untilStateFileInPlace(d, slot);
+  const SuspendTimes times = suspendTimes(d, asked);
+  tellSuspendTimes(d, times);
+  d.say("  the state file written by " + seconds(written) + ": " + seconds(written - times.resumed) +
+        " after the resume, " + seconds(written - times.requested) + " from the request on a " +
+        model::cardSpeed(model::CardKind::kTypical).name + " card");
   checkStateFile(d, checks, slot);
 }
 
 void loadMoment(demo::DemoConsole& d, Checks& checks, u32 suspendsBefore, char slot, const std::string& name,
-                const std::string& after) {
-  const bool restored = d.runUntil([&] { return d.suspends() != suspendsBefore; }, 5'000'000);
+                const std::string& after, u64 asked) {
+  const bool restored = d.runUntil([&] { return d.suspends() != suspendsBefore; }, 8'000'000);
   checks.expect(d, restored, "the restore routine expanded " + slotFile(slot) + " over memory");
   checks.expect(d, d.restoreDifference() == 0, "main memory and the top 4 MiB of upper memory are back byte for byte");
   checks.expect(d, d.restored().frame == d.saved(slot).frame,
@@ -115,6 +182,13 @@ void loadMoment(demo::DemoConsole& d, Checks& checks, u32 suspendsBefore, char s
   checks.expect(d, d.restored().picture == d.saved(slot).picture,
                 "the restored picture is the saved one pixel for pixel");
   d.run(2'500'000);
+  const SuspendTimes times = suspendTimes(d, asked);
+  if (times.complete) {
+    d.say("  console time: the state file read by " + seconds(times.requested) + ", " +
+          seconds(times.requested - asked) + " after the load was asked for on a " +
+          model::cardSpeed(model::CardKind::kTypical).name + " card");
+  }
+  tellSuspendTimes(d, times);
   d.picture(after, "the game going on from there");
 }
 
@@ -159,6 +233,8 @@ int main(int argc, char** argv) {
                                         " are on the memory stick, in ms0:/seplugins/; they run on the emulated CPU."
                                   : "The host builds of the modules stand behind the files in ms0:/seplugins/.");
   d.say("The console boots; the custom firmware loads the menu beside the game, and the menu loads the engine.");
+  // The game's boot from the disc outlasts the menu's start and its loading of the engine.
+  d.runUntil([&] { return d.console().modules().find("Ambervale") != nullptr; }, 1'000'000);
   d.console().startGame();
   d.run(2'000'000);
   d.say("The game runs: frame " + std::to_string(d.console().game().frameCounter()) + ".");
@@ -175,16 +251,18 @@ int main(int argc, char** argv) {
   d.say("The player picks SLOT1: the menu takes a screenshot and the engine saves slot 'u'.");
   u32 suspends = d.suspends();
   d.expectSave('u');
+  u64 asked = d.console().now();
   press(d, kConfirm);
-  saveMoment(d, checks, suspends, 'u', "05-saved-moment-u");
+  saveMoment(d, checks, suspends, 'u', "05-saved-moment-u", asked);
 
   d.say("The game goes on; the player plays for a while, then holds R + CROSS: a quick save to slot 'x'.");
   d.run(3'000'000);
   suspends = d.suspends();
   d.expectSave('x');
+  asked = d.console().now();
   press(d, kButtonRTrigger | kButtonCross);
   pictureNotice(d, checks, false, "06-saving-state", "SAVING STATE...");
-  saveMoment(d, checks, suspends, 'x', "07-saved-moment-x");
+  saveMoment(d, checks, suspends, 'x', "07-saved-moment-x", asked);
   d.run(3'000'000);
   d.say("  now at frame " + std::to_string(d.console().game().frameCounter()) + ".");
   d.picture("08-game-later", "the game, later than both saves");
@@ -222,14 +300,16 @@ int main(int argc, char** argv) {
   d.say("The player picks SLOT1.");
   suspends = d.suspends();
   d.expectLoad('u');
+  asked = d.console().now();
   press(d, kConfirm);
-  loadMoment(d, checks, suspends, 'u', "12-restored-u", "13-after-menu-load");
+  loadMoment(d, checks, suspends, 'u', "12-restored-u", "13-after-menu-load", asked);
 
   d.say("The player holds L + CROSS: a quick load of slot 'x'.");
   suspends = d.suspends();
   d.expectLoad('x');
+  asked = d.console().now();
   press(d, kButtonLTrigger | kButtonCross);
-  loadMoment(d, checks, suspends, 'x', "14-restored-x", "15-after-quick-load");
+  loadMoment(d, checks, suspends, 'x', "14-restored-x", "15-after-quick-load", asked);
 
   d.say("The player opens the menu and moves LOCAL SAVE MODE down (SQUARE + DOWN); the menu keeps the order.");
   tap(d, kOpenMenu, 4, 12);
