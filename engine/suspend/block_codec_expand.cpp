@@ -145,7 +145,10 @@ __attribute__((always_inline)) inline bool expandOne(const u8*& ip, u8*& op, u8*
   if (control < kMaxLiteralRun) {
     const u32 run = control + 1;
     copy8(op, ip);
-    if (run > 8) copyInSteps(op + 8, ip + 8, run - 8);
+    if (run > 8) {
+      copy8(op + 8, ip + 8);
+      if (run > 16) copyInSteps(op + 16, ip + 16, run - 16);
+    }
     ip += run;
     op += run;
     return true;
@@ -156,12 +159,13 @@ __attribute__((always_inline)) inline bool expandOne(const u8*& ip, u8*& op, u8*
     const u32 length = (control >> kControlKindShift) + kMatchLengthBias;
     const u32 distanceCode = high | ip[0];
     ip += 1;
-    const usize start = reinterpret_cast<usize>(op) - distanceCode - 1;
-    if (start < reinterpret_cast<usize>(out)) {
+    // One past the match's start, so that the test is one compare.
+    const usize afterStart = reinterpret_cast<usize>(op) - distanceCode;
+    if (afterStart <= reinterpret_cast<usize>(out)) {
       return false;
     }
     if (distanceCode >= 7) {
-      copy8(op, reinterpret_cast<const u8*>(start));
+      copy8(op, reinterpret_cast<const u8*>(afterStart) - 1);
     } else {
       copyNearMatch(op, distanceCode + 1, length);
     }
@@ -171,12 +175,12 @@ __attribute__((always_inline)) inline bool expandOne(const u8*& ip, u8*& op, u8*
   const u32 length = kLongMatchBase + ip[0];
   const u32 distanceCode = high | ip[1];
   ip += 2;
-  const usize start = reinterpret_cast<usize>(op) - distanceCode - 1;
-  if (start < reinterpret_cast<usize>(out)) {
+  const usize afterStart = reinterpret_cast<usize>(op) - distanceCode;
+  if (afterStart <= reinterpret_cast<usize>(out)) {
     return false;
   }
   if (distanceCode >= 7) {
-    copyInSteps(op, reinterpret_cast<const u8*>(start), length);
+    copyInSteps(op, reinterpret_cast<const u8*>(afterStart) - 1, length);
   } else {
     copyNearMatch(op, distanceCode + 1, length);
   }
