@@ -30,11 +30,11 @@ constexpr u32 kProbeBytes = 4;
 static_assert(kMatchStartRoom >= 2 * kProbeBytes + kTailLiterals);
 // Probes go four at a time, with one test of the position between groups.
 constexpr u32 kProbesPerGroup = 4;
-// The step grows by a byte after each 2^3 groups (32 probes) in a row that
+// The step grows by a byte after each 2^2 groups (16 probes) in a row that
 // find nothing, up to kMaxStep; a match resets it. The cap keeps a long
 // stretch of incompressible data from leaving the step so long that the
 // compressible memory after it is crossed before a probe lands on a match.
-constexpr u32 kSkipShift = 3;
+constexpr u32 kSkipShift = 2;
 constexpr u32 kMaxStep = 16;
 // Instruction sizes of a match: control and distance, plus the length byte of
 // a long one.
