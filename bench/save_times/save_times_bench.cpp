@@ -57,9 +57,9 @@ Cycle cycleAfter(model::Console& console, u64 from) {
   return c;
 }
 
-bool untilOutcome(model::Console& console) {
+bool untilOutcome(model::Console& console, s32 wanted) {
   return console.runUntil([] { return ambervale::pspLsGetLastResult() != ambervale::kOutcomePending; }, kLongestUs) &&
-         ambervale::pspLsGetLastResult() == ambervale::kOutcomeDone;
+         ambervale::pspLsGetLastResult() == wanted;
 }
 
 Row measure(model::CardKind card, u64 notReadyAfterWake) {
@@ -80,7 +80,7 @@ Row measure(model::CardKind card, u64 notReadyAfterWake) {
 
   Row row;
   const u64 saveAsked = console.now();
-  if (ambervale::pspLsSaveState('u', 0) < 0 || !untilOutcome(console)) return row;
+  if (ambervale::pspLsSaveState('u', 0) < 0 || !untilOutcome(console, ambervale::kOutcomeDone)) return row;
   const u64 saveDone = console.now();
   const Cycle save = cycleAfter(console, saveAsked);
   const auto file = console.io().hostPathOf(std::string(kStateFolder) + "/ABCD12345_u.bin");
@@ -92,7 +92,7 @@ Row measure(model::CardKind card, u64 notReadyAfterWake) {
 
   console.runFor(1'000'000);
   const u64 loadAsked = console.now();
-  if (ambervale::pspLsLoadState('u', 0) < 0 || !untilOutcome(console)) return row;
+  if (ambervale::pspLsLoadState('u', 0) < 0 || !untilOutcome(console, ambervale::kOutcomeLoaded)) return row;
   const Cycle load = cycleAfter(console, loadAsked);
   row.load = seconds(load.resumed - loadAsked);
   row.loadRead = seconds(load.requested - loadAsked);

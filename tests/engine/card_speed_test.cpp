@@ -48,13 +48,15 @@ TEST_P(CardSpeedSaves, TheFilesWriteAndReadTakeTheCardsTime) {
   // write of the whole file at the card's rate.
   const u64 settled = notReady > kWriteDelayUs ? notReady : kWriteDelayUs;
   EXPECT_GE(afterWake, settled + model::cardMicroseconds(speed, true, bytes));
-  EXPECT_LE(afterWake, settled + model::cardMicroseconds(speed, true, bytes) + 400'000) << speed.name;
+  // ...and the save's other calls on the stick (its checks and renames).
+  EXPECT_LE(afterWake, settled + model::cardMicroseconds(speed, true, bytes) + 300'000 + 60 * speed.callMicroseconds)
+      << speed.name;
 
   console().runFor(500'000);
   ASSERT_EQ(ambervale::pspLsLoadState('u', 0), 0);
   const u64 loadAsked = console().now();
   untilDone();
-  EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeDone);
+  EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeLoaded);
   // The file was read before the load's suspend began.
   const auto& events = console().power().events();
   u64 suspendAt = 0;

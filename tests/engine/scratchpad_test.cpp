@@ -32,7 +32,7 @@ TEST_F(ScratchpadAcrossStates, AGameWordInTheScratchpadAcrossASaveAndALoad) {
   memory.write32(kGameWord, 0x5a5a0002);
   ASSERT_EQ(ambervale::pspLsLoadState('u', 0), 0);
   settle();
-  ASSERT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeDone);
+  ASSERT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeLoaded);
   EXPECT_EQ(memory.read32(0x8a000008), 0xffffffffu) << "restored";
   EXPECT_EQ(memory.read32(kGameWord), 0x5a5a0002u) << "the load-time word, not the saved one";
 }

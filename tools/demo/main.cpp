@@ -246,6 +246,8 @@ int main(int argc, char** argv) {
   d.run(12 * kFrameUs);
   d.picture("03-mode-screen", "the menu over the frozen game: the mode screen");
   tap(d, kConfirm);
+  // The slot screen lists the slots from the stick before it takes a press.
+  d.run(20 * kFrameUs);
   d.say("LOCAL SAVE MODE: the slot screen.");
   d.picture("04-slot-screen-save", "the slot screen of LOCAL SAVE MODE");
   d.say("The player picks SLOT1: the menu takes a screenshot and the engine saves slot 'u'.");
