@@ -23,6 +23,8 @@ constexpr u32 kDefaultModeColor = 0xFF;                // red (0xAABBGGRR)
 constexpr u32 kDefaultResetKey = platform::kButtonSelect | platform::kButtonStart;
 constexpr u32 kDefaultShutdownKey = platform::kButtonVolUp | platform::kButtonVolDown;
 constexpr u8 kTrue = 1;
+// A full save before every load costs the time of a save: the player asks for it.
+constexpr u8 kFalse = 0;
 
 }  // namespace
 
@@ -49,6 +51,7 @@ void buildMenuSettingsTable(SettingsTable& table, MenuSettings& settings) {
   settingsAddButtons(table, "ShutdownKey", &settings.shutdownKey, kDefaultShutdownKey,
                      ButtonNameTable);
   settingsAddString(table, "StatePlugin", settings.statePlugin, kDefaultStatePlugin);
+  settingsAddBool(table, "UndoLoad", &settings.undoLoad, kFalse);
 }
 
 bool isPlainFileName(const char* name) {

@@ -1,4 +1,4 @@
-// The menu's seventeen settings: their keys, kinds and defaults, the default
+// The menu's eighteen settings: their keys, kinds and defaults, the default
 // settings file, and the confirm and back buttons that follow SwapButtons.
 #pragma once
 #include "menu/config/menu_settings_record.h"
@@ -9,7 +9,7 @@
 namespace velmora {
 
 inline constexpr char kSettingsFileName[] = "velmora_glint_mod.ini";
-inline constexpr u32 kMenuSettingCount = 17;
+inline constexpr u32 kMenuSettingCount = 18;
 
 // Written when the settings file cannot be opened: CR LF line ends, an empty
 // line after StatePlugin, no line end after the last line. StatePlugin is
@@ -21,6 +21,7 @@ inline constexpr char DefaultSettingsText[] =
     "UsePSPDir = True\r\n"
     "UseShortcutCtrl = True\r\n"
     "UseDelayThread = True\r\n"
+    "UndoLoad = False\r\n"
     "StatePlugin = \"ambervale_umdid.prx\"\r\n"
     "\r\n"
     "ForegroundColor = 0xffffff\r\n"
@@ -33,7 +34,7 @@ inline constexpr char kDefaultStatePlugin[] = "ambervale_umdid.prx";
 
 inline MenuSettings& menuSettings() { return menuState().config.settings; }
 
-// Fills a table (room for kMenuSettingCount entries) with the seventeen
+// Fills a table (room for kMenuSettingCount entries) with the eighteen
 // settings, in file order, each aimed at its field of `settings`.
 void buildMenuSettingsTable(SettingsTable& table, MenuSettings& settings);
 

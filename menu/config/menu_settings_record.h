@@ -1,4 +1,4 @@
-// The record that holds the menu's seventeen settings, in the order the
+// The record that holds the menu's eighteen settings, in the order the
 // settings file names them. Every field is named after its key.
 #pragma once
 #include "platform/types.h"
@@ -26,6 +26,7 @@ struct MenuSettings {
   u32 resetKey;              // "ResetKey"
   u32 shutdownKey;           // "ShutdownKey"
   char statePlugin[kStatePluginBytes];  // "StatePlugin": file name in the menu's folder
+  u8 undoLoad;               // "UndoLoad": each load first saves the moment before it
 };
 
 }  // namespace velmora

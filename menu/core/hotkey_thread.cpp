@@ -42,6 +42,7 @@ s32 hotkeyMenu() {
   targetTheDisplay();
   runMenu(&slot, &global, &load);
   if (slot != kNoSlot && load == 0) takeSlotScreenshot(global, slot);
+  if (slot != kNoSlot && load != 0) takeBeforeLoadScreenshot(slot);
   thawGame();
   if (slot == kNoSlot) return 0;
   if (load != 0) {

@@ -3,6 +3,7 @@
 #include "stick/folder_recovery.h"
 #include "stick/slot_files.h"
 #include "stick/state_outcome.h"
+#include "menu/config/menu_settings.h"
 #include "menu/core/command_threads.h"
 #include "menu/core/game_freeze.h"
 #include "menu/core/menu_state.h"
@@ -15,6 +16,7 @@
 #include "menu/ui/text_boxes.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
+#include "stick/slot_generations.h"
 
 namespace velmora {
 namespace {
@@ -127,20 +129,38 @@ static_assert(kOutcomeNotConfirmed != ambervale::kOutcomeLoaded);
 
 // Only what the engine reports as done is said done. After a load the
 // restored memory is back in the save its image was taken in, and the
-// engine's answer tells the two apart.
-void tellOutcome(s32 outcome, const char* refusal) {
+// engine's answer tells the two apart. A quiet save (the moment kept before
+// a load) is not said when it went through. The engine's word, or what the
+// menu knows instead.
+s32 tellOutcome(s32 outcome, const char* refusal, bool quiet) {
   if (outcome == kOutcomeNotConfirmed) {
     freezeGame();
     targetTheShownFrame();
     holdWarning(kStateNotConfirmed);
     thawGame();
-  } else if (outcome < 0) {
+    return outcome;
+  }
+  if (outcome < 0) {
     warnOfRefusal(refusal);
-  } else if (reportedOutcome() == ambervale::kOutcomeLoaded) {
+    return outcome;
+  }
+  const s32 reported = reportedOutcome();
+  if (reported == ambervale::kOutcomeLoaded) {
     noteOnScreen(kStateLoaded);
-  } else if (reportedOutcome() == ambervale::kOutcomeDone && refusal == kStateNotSaved) {
+  } else if (reported == ambervale::kOutcomeDone && refusal == kStateNotSaved && !quiet) {
     noteOnScreen(kStateSaved);
   }
+  return reported;
+}
+
+// The slot of the game's own set that keeps the moment before a load.
+constexpr s8 kBeforeLoadSlot = ambervale::slotfiles::kBeforeLoadLetter;
+
+// With UndoLoad, a load (but one of that moment itself) is preceded by a
+// save of the moment before it; only an engine that reports its outcomes
+// can say whether that save went through.
+bool keepsMomentBefore(u8 load, s8 slotLetter) {
+  return load != 0 && menuSettings().undoLoad != 0 && slotLetter != kBeforeLoadSlot && engineReportsOutcomes();
 }
 
 // A save and a load wait for their outcome in this one frame. A load brings
@@ -149,7 +169,7 @@ void tellOutcome(s32 outcome, const char* refusal) {
 // that thread's registers too, but the console model keeps them outside the
 // memory it restores, so the loading thread goes on from its own registers
 // over the saved stack, which holds only if both waited at the same depth.
-[[gnu::noinline]] void handOver(u8 load, s8 slotLetter, s32 global) {
+[[gnu::noinline]] s32 handOver(u8 load, s8 slotLetter, s32 global, bool quiet) {
   CoreState& core = menuState().core;
   core.handedLoad = load;
   core.handOverUnderWay = 1;
@@ -163,7 +183,19 @@ void tellOutcome(s32 outcome, const char* refusal) {
   const s32 outcome = awaitOutcome(result);
   core.handOverUnderWay = 0;
   if (load != 0 && outcome == ambervale::kOutcomeDamagedStateFile) rememberRefusedState(global, slotLetter);
-  tellOutcome(outcome, load != 0 ? kStateNotLoaded : kStateNotSaved);
+  return tellOutcome(outcome, load != 0 ? kStateNotLoaded : kStateNotSaved, quiet);
+}
+
+// Every request reaches handOver from this one frame, the moment kept before
+// a load too. With UndoLoad the load goes on only once that moment is on the
+// stick: one that could not be kept is said ("STATE NOT SAVED!") and the
+// load is not made. After the load of that moment the restored memory is
+// back in this save's wait, which then hears of the load and goes no further.
+[[gnu::noinline]] void handOverRequest(u8 load, s8 slotLetter, s32 global) {
+  if (keepsMomentBefore(load, slotLetter) && handOver(0, kBeforeLoadSlot, 0, true) != ambervale::kOutcomeDone) {
+    return;
+  }
+  handOver(load, slotLetter, global, false);
 }
 
 }  // namespace
@@ -185,9 +217,13 @@ void takeSlotScreenshot(s32 global, s8 slotLetter) {
   captureScreenshot(path);
 }
 
-void handOverSave(s8 slotLetter, s32 global) { handOver(0, slotLetter, global); }
+void handOverSave(s8 slotLetter, s32 global) { handOverRequest(0, slotLetter, global); }
 
-void handOverLoad(s8 slotLetter, s32 global) { handOver(1, slotLetter, global); }
+void handOverLoad(s8 slotLetter, s32 global) { handOverRequest(1, slotLetter, global); }
+
+void takeBeforeLoadScreenshot(s8 slotLetter) {
+  if (keepsMomentBefore(1, slotLetter)) takeSlotScreenshot(0, kBeforeLoadSlot);
+}
 
 void tellOfRequestWhileBusy() {
   CoreState& core = menuState().core;

@@ -21,8 +21,15 @@ void takeSlotScreenshot(s32 global, s8 slotLetter);
 // or "STATE NOT LOADED!" on the frame it shows. One that went through, as the
 // engine reports, is said for one frame: "STATE SAVED", or "STATE LOADED"
 // (heard by the restored memory, which was waiting for its own save).
+// With the UndoLoad setting a load is preceded by a save of the moment before
+// it into the game's own slot '0' (stick/slot_generations.h); the load goes
+// on only when that save went through.
 void handOverSave(s8 slotLetter, s32 global);
 void handOverLoad(s8 slotLetter, s32 global);
+
+// The picture of the moment before a load of the slot, taken while the game
+// is frozen, when UndoLoad will keep that moment.
+void takeBeforeLoadScreenshot(s8 slotLetter);
 
 // A quick save or load pressed while another request was under way was not
 // carried out: the player is told so ("STATE NOT SAVED!", then "ANOTHER

@@ -51,6 +51,7 @@ void serveMenu() {
   runMenu(&core.requestSlot, &core.requestGlobal, &load);
   const bool chosen = core.requestSlot != kNoSlot;
   if (chosen && load == 0) takeSlotScreenshot(core.requestGlobal, core.requestSlot);
+  if (chosen && load != 0) takeBeforeLoadScreenshot(core.requestSlot);
   thawGame();
   if (holdThreads) releaseUserThreads();
   if (!chosen) return;
@@ -88,6 +89,12 @@ void serveQuickLoad() {
     return;
   }
   sceIoClose(file);
+  if (menuSettings().undoLoad != 0) {
+    // The picture of the moment kept before the load.
+    freezeGame();
+    takeBeforeLoadScreenshot(core.requestSlot);
+    thawGame();
+  }
   handOverLoad(core.requestSlot, core.requestGlobal);
 }
 

@@ -7,6 +7,7 @@
 #include "menu/ui/drawing.h"
 #include "menu/ui/menu_screens.h"
 #include "menu/ui/screen_layout.h"
+#include "stick/slot_generations.h"
 
 namespace velmora {
 namespace {
@@ -44,6 +45,12 @@ void runMenu(s8* slotLetter, s32* global, s32* load) {
   for (;;) {
     const s32 left = runModeScreen();
     restoreImage(screens.menuBacking, menuArea.x, menuArea.y);
+    if (left == kUndoLoadChosen) {
+      *slotLetter = static_cast<s8>(ambervale::slotfiles::kBeforeLoadLetter);
+      *global = 0;
+      *load = 1;
+      break;
+    }
     if (left == kLeaveMenu) break;
     // Taken after the restore, so it holds the game's image; kept until the
     // menu closes.

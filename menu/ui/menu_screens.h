@@ -16,11 +16,13 @@ void runMenu(s8* slotLetter, s32* global, s32* load);
 inline constexpr s32 kModeChosen = 0;   // runModeScreen: MenuMode holds the choice
 inline constexpr s32 kBackToModes = 0;  // runSlotScreen: back to the mode screen
 inline constexpr s32 kLeaveMenu = 1;    // either: close the menu
+inline constexpr s32 kUndoLoadChosen = 2;  // runModeScreen: load the moment before the last load
 
-// The mode screen: the four modes in the order of ModeOrder, the key help,
-// the battery and the GameId. kModeChosen with MenuMode set, or kLeaveMenu
-// (back, HOME, reset or standby). The order is written to its file when it
-// changed.
+// The mode screen: the four modes in the order of ModeOrder (and "UNDO LAST
+// LOAD" when the moment before the last load is kept), the key help, the
+// battery and the GameId. kModeChosen with MenuMode set, kUndoLoadChosen, or
+// kLeaveMenu (back, HOME, reset or standby). The order is written to its file
+// when it changed.
 s32 runModeScreen();
 
 // The slot screen of MenuMode's set: the nine slots, the highlighted one's

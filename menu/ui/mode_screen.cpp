@@ -7,10 +7,13 @@
 #include "menu/ui/battery_line.h"
 #include "menu/ui/menu_navigation.h"
 #include "menu/ui/menu_screens.h"
+#include "menu/ui/slot_files.h"
 #include "menu/ui/screen_layout.h"
 #include "menu/ui/text.h"
 #include "menu/ui/text_boxes.h"
 #include "platform/kernel.h"
+#include "stick/slot_files.h"
+#include "stick/slot_generations.h"
 
 namespace velmora {
 namespace {
@@ -27,7 +30,9 @@ constexpr char kUpArrow = 1;
 constexpr char kDownArrow = 2;
 // " %s  " with a GameId of at most 10 characters.
 constexpr u32 kGameLineBytes = kGameIdBytes + 4;
-constexpr s32 kLastPosition = static_cast<s32>(kModeCount) - 1;
+// The line after the four modes, when the moment before the last load is kept.
+constexpr char kUndoLoadLine[] = "UNDO LAST LOAD";
+constexpr s32 kUndoLoadPosition = static_cast<s32>(kModeCount);
 
 // A save mode's line is highlighted in the save colour, a load mode's in the
 // load colour.
@@ -49,27 +54,39 @@ struct OrderKeeper {
   }
 };
 
-s32 positionAbove(s32 c) { return c == 0 ? kLastPosition : c - 1; }
-s32 positionBelow(s32 c) { return c == kLastPosition ? 0 : c + 1; }
+s32 lastPosition() {
+  return menuState().screens.undoLoadListed != 0 ? kUndoLoadPosition : static_cast<s32>(kModeCount) - 1;
+}
+s32 positionAbove(s32 c) { return c == 0 ? lastPosition() : c - 1; }
+s32 positionBelow(s32 c) { return c == lastPosition() ? 0 : c + 1; }
+
+// Whether the game's own set keeps the moment before the last load.
+bool beforeLoadKept() {
+  char path[kMenuPathBytes];
+  return buildSlotPath(0, path, ambervale::slotfiles::kBeforeLoadLetter) == 0 &&
+         ambervale::slotfiles::findPathSurely(path) == ambervale::slotfiles::Found::kPresent;
+}
 
 }  // namespace
 
 const char* modeName(s32 mode) { return kModeNames[static_cast<u32>(mode) & 3u]; }
 
 void drawKeyHelp() {
-  const MenuSettings& settings = menuState().config.settings;
+  const MenuState& state = menuState();
+  const MenuSettings& settings = state.config.settings;
   const MenuColor info = settings.foregroundInfoColor;
   const MenuColor back = settings.backgroundColor;
   drawPanel(layout::kModePanel.x, layout::kModePanel.y, layout::kModePanel.w, layout::kModePanel.h);
+  const s32 shift = state.screens.undoLoadListed != 0 ? layout::kHelpShiftUnderUndoLoad : 0;
   // The help names the button that really confirms, whatever set it.
   const bool crossSelects = selectButton() == platform::kButtonCross;
-  printAt(layout::kSelectBackHelp.x, layout::kSelectBackHelp.y, info, back, "%c:SELECT %c:BACK",
+  printAt(layout::kSelectBackHelp.x, layout::kSelectBackHelp.y + shift, info, back, "%c:SELECT %c:BACK",
           crossSelects ? 'X' : 'O', crossSelects ? 'O' : 'X');
-  printAt(layout::kDeleteMoveHelp.x, layout::kDeleteMoveHelp.y, info, back, "/\\:DEL []+%c%c:MOVE", kUpArrow,
-          kDownArrow);
+  printAt(layout::kDeleteMoveHelp.x, layout::kDeleteMoveHelp.y + shift, info, back, "/\\:DEL []+%c%c:MOVE",
+          kUpArrow, kDownArrow);
   // Fixed texts: they name the default combinations whatever the settings hold.
-  printAt(layout::kResetHelp.x, layout::kResetHelp.y, info, back, "SELECT+START:RESET");
-  printAt(layout::kShutdownHelp.x, layout::kShutdownHelp.y, info, back, "VOLDOWN+VOLUP:SHUTDOWN");
+  printAt(layout::kResetHelp.x, layout::kResetHelp.y + shift, info, back, "SELECT+START:RESET");
+  printAt(layout::kShutdownHelp.x, layout::kShutdownHelp.y + shift, info, back, "VOLDOWN+VOLUP:SHUTDOWN");
 }
 
 void drawModeScreen(s32 highlighted) {
@@ -84,6 +101,14 @@ void drawModeScreen(s32 highlighted) {
       printAt(layout::kModeLines.x, y, settings.foregroundColor, settings.backgroundColor, ":%s", modeName(mode));
     }
   }
+  if (state.screens.undoLoadListed != 0) {
+    const s32 y = layout::kModeLines.y + layout::kLinePitch * kUndoLoadPosition;
+    if (highlighted == kUndoLoadPosition) {
+      printAt(layout::kModeLines.x, y, settings.localGlobalLoadColor, settings.backgroundColor, ">%s", kUndoLoadLine);
+    } else {
+      printAt(layout::kModeLines.x, y, settings.foregroundColor, settings.backgroundColor, ":%s", kUndoLoadLine);
+    }
+  }
   drawBatteryLine(layout::kBatteryLine.x, layout::kBatteryLine.y);
   char gameLine[kGameLineBytes];
   formatTo(gameLine, sizeof gameLine, " %s  ", state.core.gameId);
@@ -95,6 +120,7 @@ s32 runModeScreen() {
   ModeOrder& order = state.config.modeOrder;
   OrderKeeper keeper{order};
   s32 c = static_cast<s32>(positionOfMode(order, static_cast<u32>(state.screens.menuMode)));
+  state.screens.undoLoadListed = beforeLoadKept() ? 1 : 0;
   drawKeyHelp();
   drawModeScreen(c);
 
@@ -110,7 +136,9 @@ s32 runModeScreen() {
       case MenuAction::kCarryDown: {
         const bool up = action == MenuAction::kMoveUp || action == MenuAction::kCarryUp;
         const s32 t = up ? positionAbove(c) : positionBelow(c);
-        if (action == MenuAction::kCarryUp || action == MenuAction::kCarryDown) {
+        // Only the modes change places; the undo line stays last.
+        const bool modes = c != kUndoLoadPosition && t != kUndoLoadPosition;
+        if (modes && (action == MenuAction::kCarryUp || action == MenuAction::kCarryDown)) {
           order = swapModePositions(order, static_cast<u32>(c), static_cast<u32>(t));
           // Names of other lengths now stand on the lines: clear and redraw
           // at once, so no frame shows the panel without its list.
@@ -121,6 +149,10 @@ s32 runModeScreen() {
         break;
       }
       case MenuAction::kChoose:
+        if (c == kUndoLoadPosition) {
+          result = kUndoLoadChosen;
+          break;
+        }
         state.screens.menuMode = static_cast<s32>(modeAtPosition(order, static_cast<u32>(c)));
         result = kModeChosen;
         break;

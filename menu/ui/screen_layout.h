@@ -31,6 +31,9 @@ inline constexpr Point kSelectBackHelp{12, 58};
 inline constexpr Point kDeleteMoveHelp{12, 66};
 inline constexpr Point kResetHelp{12, 76};
 inline constexpr Point kShutdownHelp{12, 84};
+// With "UNDO LAST LOAD" listed as a fifth line the help moves down this far,
+// still inside the panel.
+inline constexpr s32 kHelpShiftUnderUndoLoad = 4;
 // Two notice boxes under the panel: the battery (its top frame row lies on
 // the panel's bottom one) and the GameId (its top row on the battery box's
 // bottom one).

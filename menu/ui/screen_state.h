@@ -23,6 +23,9 @@ struct ScreenState {
   // slot screen. Both are given back when the menu closes.
   ImageBuffer menuBacking;
   ImageBuffer paneBacking;
+  // The mode screen lists "UNDO LAST LOAD" under the modes: the moment before
+  // the last load is kept (the slot '0' of the game's own set).
+  u8 undoLoadListed;
 };
 
 }  // namespace velmora

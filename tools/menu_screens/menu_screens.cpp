@@ -143,6 +143,15 @@ void drawPrevious(s32 mode, s32 cursor) {
 std::vector<Screen> screens() {
   return {
       {"mode-screen", [](model::ConsoleConfig&) {}, [] {}, [] { drawMode(velmora::kModeLocalSave); }},
+      {"mode-screen-undo-last-load", [](model::ConsoleConfig&) {}, [] {},
+       [] {
+         // The moment before the last load is kept: its line under the modes, highlighted.
+         velmora::ScreenState& screens = velmora::menuState().screens;
+         screens.undoLoadListed = 1;
+         velmora::drawKeyHelp();
+         velmora::drawModeScreen(static_cast<s32>(velmora::kModeCount));
+         screens.undoLoadListed = 0;
+       }},
       {"mode-screen-low-battery-swapped",
        [](model::ConsoleConfig& c) {
          c.batteryLifeMinutes = 45;

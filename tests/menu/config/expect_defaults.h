@@ -16,6 +16,7 @@ inline void expectDefaults(const velmora::MenuSettings& s) {
   EXPECT_EQ(s.usePSPDir, 1);
   EXPECT_EQ(s.useShortcutCtrl, 1);
   EXPECT_EQ(s.useDelayThread, 1);
+  EXPECT_EQ(s.undoLoad, 0);
   EXPECT_EQ(s.foregroundColor, 0xFFFFFFu);
   EXPECT_EQ(s.backgroundColor, 0u);
   EXPECT_EQ(s.foregroundInfoColor, 0xC8C8C8u);

@@ -34,7 +34,7 @@ TEST_F(MenuSettingsFile, AMissingFileIsCreatedWithTheDefaultText) {
   velmora::loadMenuSettings(kSettingsPath);
   const std::string expected =
       "StartKey = L_TRI + R_TRI\r\nSwapButtons = True\r\nUsePSPDir = True\r\n"
-      "UseShortcutCtrl = True\r\nUseDelayThread = True\r\n"
+      "UseShortcutCtrl = True\r\nUseDelayThread = True\r\nUndoLoad = False\r\n"
       "StatePlugin = \"ambervale_umdid.prx\"\r\n\r\nForegroundColor = 0xffffff\r\n"
       "BackgroundColor = 0x000000\r\nForegroundInfoColor = 0xC8C8C8\r\n"
       "LocalGlobalSaveColor = 0xff\r\nLocalGlobalLoadColor = 0xff";
@@ -56,6 +56,7 @@ TEST_F(MenuSettingsFile, AMissingFileIsCreatedWithTheDefaultText) {
   velmora::settingsAddBool(table, "UsePSPDir", &fromFile.usePSPDir, 0);
   velmora::settingsAddBool(table, "UseShortcutCtrl", &fromFile.useShortcutCtrl, 0);
   velmora::settingsAddBool(table, "UseDelayThread", &fromFile.useDelayThread, 0);
+  velmora::settingsAddBool(table, "UndoLoad", &fromFile.undoLoad, 1);
   velmora::settingsAddHex(table, "ForegroundColor", &fromFile.foregroundColor, 1);
   velmora::settingsAddHex(table, "BackgroundColor", &fromFile.backgroundColor, 1);
   velmora::settingsAddHex(table, "ForegroundInfoColor", &fromFile.foregroundInfoColor, 1);
@@ -68,6 +69,7 @@ TEST_F(MenuSettingsFile, AMissingFileIsCreatedWithTheDefaultText) {
   EXPECT_EQ(fromFile.usePSPDir, 1);
   EXPECT_EQ(fromFile.useShortcutCtrl, 1);
   EXPECT_EQ(fromFile.useDelayThread, 1);
+  EXPECT_EQ(fromFile.undoLoad, 0);
   EXPECT_EQ(fromFile.foregroundColor, 0xFFFFFFu);
   EXPECT_EQ(fromFile.backgroundColor, 0u);
   EXPECT_EQ(fromFile.foregroundInfoColor, 0xC8C8C8u);

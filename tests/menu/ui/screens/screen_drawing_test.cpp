@@ -33,6 +33,29 @@ TEST_F(ScreensTest, TheModeScreenOpensOnTheFirstModeWithItsHelp) {
   ASSERT_TRUE(playToEnd());
 }
 
+// UndoLoad kept the moment before the last load (the game's slot '0'): the
+// mode screen lists "UNDO LAST LOAD" after the modes, the help a little
+// lower, and choosing it loads that moment.
+TEST_F(ScreensTest, UndoLastLoadIsListedUnderTheModesWhileTheMomentIsKept) {
+  putSlot(kGameId, '0');
+  startMenu();
+  play();
+  EXPECT_TRUE(showsText(6, 44, kWhite, ":GLOBAL LOAD MODE"));
+  EXPECT_TRUE(showsText(6, 52, kWhite, ":UNDO LAST LOAD"));
+  EXPECT_TRUE(showsText(12, 62, kInfoGrey, "X:SELECT O:BACK"));
+  EXPECT_TRUE(showsText(12, 88, kInfoGrey, "VOLDOWN+VOLUP:SHUTDOWN"));
+  // Carried, the first mode does not trade places with it.
+  press(kButtonSquare | kButtonUp);
+  play();
+  EXPECT_TRUE(showsText(6, 20, kWhite, ":LOCAL SAVE MODE"));
+  EXPECT_TRUE(showsText(6, 52, kRed, ">UNDO LAST LOAD"));
+  press(kButtonCross);
+  ASSERT_TRUE(playToEnd());
+  EXPECT_EQ(result.slot, '0');
+  EXPECT_EQ(result.global, 0);
+  EXPECT_EQ(result.load, 1);
+}
+
 TEST_F(ScreensTest, TheHelpNamesTheButtonsThatConfirmAndGoBack) {
   loadSettings("SwapButtons = False\r\n");
   startMenu();
