@@ -9,6 +9,7 @@
 #include "model/devices/controller.h"
 #include "model/kernel/console_modules.h"
 #include "model/game/toy_game.h"
+#include "model/io/io.h"
 #include "model/kernel/power.h"
 #include "model/memory/memory_moment.h"
 #include "platform/records.h"
@@ -106,6 +107,25 @@ TEST_F(UndoLastLoad, TheMomentBeforeALoadIsKeptAndTheMenuBringsItBack) {
   settle(6'000'000);
   EXPECT_EQ(calls_, 4u) << "no further suspend";
   EXPECT_EQ(readFile(statePath('0')), kept) << "loading the moment keeps no new one";
+  EXPECT_EQ(core().frozen, 0);
+}
+
+// The moment before the load cannot be written (the stick refuses it): the
+// player hears "STATE NOT SAVED!" and the load is not made, so no moment is
+// given up without its way back.
+TEST_F(UndoLastLoad, AMomentThatCannotBeKeptStopsTheLoad) {
+  bootAndPlay("UndoLoad = True\r\n");
+  watch({false, false, true}, {0});
+  tap(kButtonRTrigger | kButtonUp);
+  settle();
+  model::IoFault fault = model::IoFault::failing(model::IoCall::Write, "_0.new", -1);
+  fault.everyTimeAfter = true;
+  console().io().injectFault(fault);
+  tap(kButtonLTrigger | kButtonUp);
+  settle(8'000'000);
+  EXPECT_EQ(calls_, 2u) << "the moment's snapshot, and no restore";
+  EXPECT_TRUE(differences_.empty());
+  EXPECT_FALSE(fileExists(statePath('0')));
   EXPECT_EQ(core().frozen, 0);
 }
 
