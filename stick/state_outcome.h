@@ -5,6 +5,7 @@
 //
 //   0 done (the state was written)
 //   1 the request is still under way
+//   2 never reported (the menu's own word for an engine that did not answer)
 //   3 a load brought the saved moment back
 //   < 0 refused or failed, one code per reason
 #pragma once
