@@ -11,20 +11,24 @@
 namespace ambervale {
 namespace {
 
-// The console wakes by itself this long after the last event of a suspend
-// that a request started. The hooked function runs after that event and the
-// alarm must still be ahead when the console sleeps: the routines of a full
-// capture take well under this on the console's CPU (bench/suspend).
+// The console wakes by itself this long after a suspend that a request
+// started.
 constexpr u64 kWakeAfterSeconds = 2;
+// The hooked function runs after the last event, and the alarm must still be
+// ahead when the console sleeps: room for the longest routine of a full
+// capture on the console's CPU past the two seconds (bench/suspend: a
+// snapshot of 36 MiB of data takes about 2 s, with the phase-0 copies and the
+// power-off a little more).
+constexpr u64 kRoutineAllowanceTicks = 500'000;
 // A tick counts microseconds. Adding to it here keeps sceRtcTickAddSeconds out
 // of the imports: the resolvers remap that NID per version, on 6.20 to a
 // routine no public list names.
 constexpr u64 kTicksPerSecond = 1'000'000;
 
-void setAlarmAhead(u64 seconds) {
+void setAlarmAhead(u64 ticks) {
   u64 now = 0;
   sceRtcGetCurrentTick(&now);
-  u64 alarm = now + seconds * kTicksPerSecond;
+  u64 alarm = now + ticks;
   sceRtcSetAlarmTick(&alarm);
 }
 
@@ -39,12 +43,12 @@ int ProcessSignals(int event, char*, void*, int*) {
     // alarm set only at the first round could pass before the console sleeps,
     // and nothing would wake it.
     if (state.alarmState == kAlarmWanted || state.alarmState == kAlarmFollowing) {
-      setAlarmAhead(kWakeAfterSeconds);
+      setAlarmAhead(kWakeAfterSeconds * kTicksPerSecond);
       state.alarmState = kAlarmFollowing;
     }
   } else if (code == platform::kEventLastBeforeSleep) {
     if (state.alarmState == kAlarmFollowing) {
-      setAlarmAhead(kWakeAfterSeconds);
+      setAlarmAhead(kWakeAfterSeconds * kTicksPerSecond + kRoutineAllowanceTicks);
       state.alarmState = kAlarmSet;
     }
   } else if (code == platform::kEventQueryCancelled) {

@@ -88,10 +88,11 @@ inline constexpr u64 kPowerOffUs = 20'000;
 inline constexpr u64 kWakeUpUs = 50'000;
 // The emulated code of the hooked function (the engine's routines) at the
 // console's 333 MHz, at the clocks an instruction the bench's cost model gives
-// the snapshot over its captures, cache line fills included (bench/suspend:
-// about 60 % of the snapshot's clocks are fills, so about 2.5 an instruction).
+// the routines over its captures, cache line fills and waits included
+// (bench/suspend, make bench: about 1.4 to 1.6 for the snapshot, 2.0 to 2.3
+// for the restore).
 inline constexpr double kCpuClockHz = 333e6;
-inline constexpr double kRoutineClocksPerInstruction = 2.5;
+inline constexpr double kRoutineClocksPerInstruction = 2.0;
 
 enum class PowerEventKind {
   kSuspendRequested,  // scePowerRequestSuspend

@@ -17,6 +17,9 @@
 namespace engine_test {
 namespace {
 
+// The engine's alarm after the last event before the hooked function.
+constexpr u64 kWakeAfterLastEventUs = 2'500'000;
+
 struct Hold {
   const char* named;
   u64 lasts;
@@ -59,9 +62,10 @@ TEST_P(SuspendHolds, VolatileLockHeldPowerLocksAndABusyMediaEngineStillWakeAndWr
     EXPECT_EQ(ambervale::pspLsGetLastResult(), ambervale::kOutcomeDone) << console().power().eventLog();
     EXPECT_TRUE(fileExists(statePath('u')));
     ASSERT_TRUE(console().power().lastWake().has_value()) << "woken by the alarm";
-    // Two seconds after the round that found nothing holding it.
-    EXPECT_GE(*console().power().lastWake(), released + 2'000'000);
-    EXPECT_LE(*console().power().lastWake(), released + 2'000'000 + model::kPhase1RoundUs);
+    // The engine's wake-up time after the round that found nothing holding
+    // it: two seconds, and room for the routine, from the last event.
+    EXPECT_GE(*console().power().lastWake(), released + kWakeAfterLastEventUs);
+    EXPECT_LE(*console().power().lastWake(), released + kWakeAfterLastEventUs + model::kPhase1RoundUs);
   }
 }
 

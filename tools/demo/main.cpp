@@ -181,7 +181,9 @@ void loadMoment(demo::DemoConsole& d, Checks& checks, u32 suspendsBefore, char s
             d.restored().picture);
   checks.expect(d, d.restored().picture == d.saved(slot).picture,
                 "the restored picture is the saved one pixel for pixel");
-  d.run(2'500'000);
+  // The alarm wakes the restored console; the game goes on from there.
+  d.runUntil([&] { return !d.console().power().suspending(); }, 6'000'000);
+  d.run(1'000'000);
   const SuspendTimes times = suspendTimes(d, asked);
   if (times.complete) {
     d.say("  console time: the state file read by " + seconds(times.requested) + ", " +
