@@ -134,25 +134,14 @@ __attribute__((noinline)) void copyNearMatch(u8* op, u32 distance, u32 length) {
   }
 }
 
-// One level-1 instruction whose control byte was read, with no length
-// tested: the caller keeps it far from both ends. False for a distance
-// beyond what was produced. A match from 8 back or more goes in whole 8-byte
-// steps (up to 7 scratch bytes past it), a nearer one in the out-of-line
-// copy. The distance is tested as the match's start
-// against the output's: the caller makes sure the output does not start
-// within 8 KiB of address 0, so the subtraction cannot wrap.
-__attribute__((always_inline)) inline bool expandOne(const u8*& ip, u8*& op, u8* const out, u32 control) {
-  if (control < kMaxLiteralRun) {
-    const u32 run = control + 1;
-    copy8(op, ip);
-    if (run > 8) {
-      copy8(op + 8, ip + 8);
-      if (run > 16) copyInSteps(op + 16, ip + 16, run - 16);
-    }
-    ip += run;
-    op += run;
-    return true;
-  }
+// A level-1 match whose control byte was read, with no length tested: the
+// caller keeps it far from both ends. False for a distance beyond what was
+// produced. A match from 8 back or more goes in whole 8-byte steps (up to
+// 7 scratch bytes past it), a nearer one in the out-of-line copy. The
+// distance is tested as the match's start against the output's: the caller
+// makes sure the output does not start within 8 KiB of address 0, so the
+// subtraction cannot wrap.
+__attribute__((always_inline)) inline bool expandMatch(const u8*& ip, u8*& op, u8* const out, u32 control) {
   const u32 high = (control & kControlLowMask) << 8;
   if (control < (kLongMatchKind << kControlKindShift)) {
     // 3 to 8 bytes: from 8 back one 8-byte step.
@@ -188,13 +177,35 @@ __attribute__((always_inline)) inline bool expandOne(const u8*& ip, u8*& op, u8*
   return true;
 }
 
-// Room in the block and in the output beyond which four level-1 instructions
-// cannot reach: each reads at most 34 bytes (a literal run's 32 and the next
-// control byte, or a match's 3) and writes at most 264, and the word steps
-// add 15 bytes of scratch past the last.
+// One step of the fast walk: a literal run and the match that follows it (as
+// one nearly always does), or a literal run alone, or a match alone. Takes the
+// control byte just read and leaves the next one read.
+__attribute__((always_inline)) inline bool expandStep(const u8*& ip, u8*& op, u8* const out, u32& control) {
+  if (control < kMaxLiteralRun) {
+    const u32 run = control + 1;
+    copy8(op, ip);
+    if (run > 8) {
+      copy8(op + 8, ip + 8);
+      if (run > 16) copyInSteps(op + 16, ip + 16, run - 16);
+    }
+    ip += run;
+    op += run;
+    control = *ip++;
+    if (control < kMaxLiteralRun) return true;
+  }
+  if (!expandMatch(ip, op, out, control)) return false;
+  control = *ip++;
+  return true;
+}
+
+// Room in the block and in the output beyond which four steps cannot reach:
+// each reads at most 38 bytes (a literal run's control and 32 bytes, a
+// match's 3, the next control byte and the copies' word steps past them) and
+// writes at most a literal run and a match, and the word steps add 15 bytes
+// of scratch past the last.
 constexpr u32 kFastTurn = 4;
-constexpr u32 kFastBlockMargin = kFastTurn * (kMaxLiteralRun + 3) + 8;
-constexpr u32 kFastRoom = kFastTurn * kMaxLevel1Match + 24;
+constexpr u32 kFastBlockMargin = kFastTurn * (kMaxLiteralRun + 6) + 8;
+constexpr u32 kFastRoom = kFastTurn * (kMaxLiteralRun + kMaxLevel1Match) + 24;
 
 // Level-1 instructions, four a turn, while they lie far from both ends, where
 // none can run past either: only each distance is tested against what was
@@ -213,14 +224,10 @@ inline bool expandFarFromEnds(const u8*& ipAt, const u8* const ipEnd, u8* const 
   const u8* const ipLast = ipEnd - kFastBlockMargin;
   u8* const opLast = out + capacity - kFastRoom;
   while (ip <= ipLast && op <= opLast) {
-    if (!expandOne(ip, op, out, control)) return false;
-    control = *ip++;
-    if (!expandOne(ip, op, out, control)) return false;
-    control = *ip++;
-    if (!expandOne(ip, op, out, control)) return false;
-    control = *ip++;
-    if (!expandOne(ip, op, out, control)) return false;
-    control = *ip++;
+    if (!expandStep(ip, op, out, control)) return false;
+    if (!expandStep(ip, op, out, control)) return false;
+    if (!expandStep(ip, op, out, control)) return false;
+    if (!expandStep(ip, op, out, control)) return false;
   }
   ipAt = ip;
   producedAt = static_cast<u32>(op - out);
