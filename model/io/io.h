@@ -74,6 +74,9 @@ struct IoFault {
   // Read or Write without result: the transfer carries this many bytes (umd0:
   // sectors) fewer than it otherwise would, not below 0, and returns the count.
   u32 shortBy = 0;
+  // Getstat without result: the call says a plain file of this size is
+  // there, whatever is (a stick that answers wrongly).
+  std::optional<s64> reportedSize;
   // Fires at the nth matching call after it was injected (1 = the next one)...
   u32 occurrence = 1;
   // ...and, when set, at every matching call after that as well.
@@ -89,6 +92,24 @@ struct IoFault {
     fault.occurrence = occurrence;
     return fault;
   }
+  // Wrong answers, the call doing nothing: "no such file" (any call with a
+  // path), "done" (Rename, Remove, Close, Mkdir: result 0), and a getstat
+  // that reports a plain file of `size` bytes.
+  static IoFault sayingAbsent(IoCall call, std::string pathContains, u32 occurrence = 1) {
+    return failing(call, std::move(pathContains), kNoSuchFileResult, occurrence);
+  }
+  static IoFault sayingDone(IoCall call, std::string pathContains, u32 occurrence = 1) {
+    return failing(call, std::move(pathContains), 0, occurrence);
+  }
+  static IoFault sayingPresent(std::string pathContains, s64 size, u32 occurrence = 1) {
+    IoFault fault;
+    fault.call = IoCall::Getstat;
+    fault.pathContains = std::move(pathContains);
+    fault.reportedSize = size;
+    fault.occurrence = occurrence;
+    return fault;
+  }
+  static constexpr s64 kNoSuchFileResult = static_cast<s32>(0x80010002);
   static IoFault shortening(IoCall call, std::string pathContains, u32 shortBy,
                             u32 occurrence = 1) {
     IoFault fault;

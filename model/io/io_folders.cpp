@@ -49,7 +49,8 @@ std::string joinFolded(const std::vector<std::string>& parts) {
 
 s32 Io::getstat(const char* path, platform::IoStat* stat) {
   const std::string shown = path == nullptr ? "" : path;
-  if (const Fault* f = takeFault(IoCall::Getstat, shown); f != nullptr && f->fault.result) {
+  const Fault* f = takeFault(IoCall::Getstat, shown);
+  if (f != nullptr && f->fault.result) {
     return static_cast<s32>(record(IoCall::Getstat, shown, 0, *f->fault.result, true));
   }
   const ConsolePath parsed = parseConsolePath(path);
@@ -64,8 +65,18 @@ s32 Io::getstat(const char* path, platform::IoStat* stat) {
       case IoDevice::Flash: result = error::kUnsupported; break;
     }
   }
+  const bool lies = f != nullptr && f->fault.reportedSize.has_value() && stat != nullptr;
+  if (lies) {
+    // A plain file of the size given, whatever is there: its real times when
+    // the name exists, the clock's when it does not.
+    if (result != 0) fillTimes(filled, clockTick());
+    filled.mode = kStatModeFile | kStatModeAllAccess;
+    filled.attribute = kStatAttributeFile;
+    filled.size = *f->fault.reportedSize;
+    result = 0;
+  }
   if (result == 0) *stat = filled;
-  return static_cast<s32>(record(IoCall::Getstat, shown, 0, result, false));
+  return static_cast<s32>(record(IoCall::Getstat, shown, 0, result, lies));
 }
 
 s32 Io::statMemoryStick(const std::vector<std::string>& parts, platform::IoStat& stat) const {

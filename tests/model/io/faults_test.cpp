@@ -137,6 +137,39 @@ TEST_F(Faults, ShortTransfersMoveFewerBytesAndSayHowMany) {
   sceIoClose(fd);
 }
 
+// The wrong answers a worn or pulled stick gives: "no such file" for a file
+// that is there, "done" for a rename or remove that did nothing, a getstat of
+// a file that is not there (or of another size).
+TEST_F(Faults, WrongAnswersLeaveEverythingAsItWas) {
+  writeHost("ten.bin", "0123456789");
+  platform::IoStat stat{};
+  io().injectFault(IoFault::sayingAbsent(IoCall::Getstat, "ten.bin"));
+  EXPECT_EQ(sceIoGetstat("ms0:/ten.bin", &stat), IoFault::kNoSuchFileResult);
+  ASSERT_EQ(sceIoGetstat("ms0:/ten.bin", &stat), 0);
+  EXPECT_EQ(stat.size, 10);
+
+  io().injectFault(IoFault::sayingDone(IoCall::Rename, "ten.bin"));
+  EXPECT_EQ(sceIoRename("ms0:/ten.bin", "ms0:/eleven.bin"), 0);
+  EXPECT_EQ(readHost("ten.bin"), "0123456789");
+  EXPECT_FALSE(fs::exists(root() / "eleven.bin"));
+  io().injectFault(IoFault::sayingDone(IoCall::Remove, "ten.bin"));
+  EXPECT_EQ(sceIoRemove("ms0:/ten.bin"), 0);
+  EXPECT_EQ(readHost("ten.bin"), "0123456789");
+
+  io().injectFault(IoFault::sayingPresent("none.bin", 77));
+  io().injectFault(IoFault::sayingPresent("ten.bin", 3));
+  platform::IoStat phantom{};
+  ASSERT_EQ(sceIoGetstat("ms0:/none.bin", &phantom), 0);
+  EXPECT_EQ(phantom.size, 77);
+  EXPECT_EQ(phantom.mode & model::kStatModeFile, model::kStatModeFile);
+  EXPECT_EQ(io().calls().back().faulted, true);
+  platform::IoStat shorter{};
+  ASSERT_EQ(sceIoGetstat("ms0:/ten.bin", &shorter), 0);
+  EXPECT_EQ(shorter.size, 3);
+  EXPECT_EQ(shorter.modificationTime.second, stat.modificationTime.second);
+  EXPECT_LT(sceIoGetstat("ms0:/none.bin", &phantom), 0);
+}
+
 TEST_F(Faults, OccurrencesPathsAndRepeats) {
   fs::create_directories(root() / "SAVESTATE");
   // The second write to a state file fails; other files are not counted.
