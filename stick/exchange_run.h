@@ -137,12 +137,27 @@ inline bool performExchange(const char* folder, const Journal& journal) {
   if (!writeJournal(folder, journal)) return false;
   u32 done = 0;
   while (done < plan.count && makeMove(folder, journal, plan.moves[done].from, plan.moves[done].to)) ++done;
-  if (done < plan.count) {
-    while (done > 0 && makeMove(folder, journal, plan.moves[done - 1].to, plan.moves[done - 1].from)) --done;
-    if (done > 0) return false;
+  if (done == plan.count) {
+    removeJournal(folder);
+    return true;
   }
+  // The move that failed may have been made after all (its answer, or the
+  // look after it, misled): the names present say which point this is.
+  u32 present = 0;
+  if (!placesPresent(folder, journal, kPlaceCount, present)) return false;
+  if (occupancyAfter(journal.presence, plan, done + 1) == present) {
+    ++done;
+  } else if (occupancyAfter(journal.presence, plan, done) != present) {
+    return false;  // names of no point: the journal stays for the recovery
+  }
+  if (done == plan.count) {
+    removeJournal(folder);
+    return true;
+  }
+  while (done > 0 && makeMove(folder, journal, plan.moves[done - 1].to, plan.moves[done - 1].from)) --done;
+  if (done > 0) return false;
   removeJournal(folder);
-  return done == plan.count;
+  return false;
 }
 
 // Finishes an exchange cut short: the moves not yet made are made, and the

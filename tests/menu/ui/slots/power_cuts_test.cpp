@@ -6,6 +6,9 @@
 // left under a passing name.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "tests/menu/ui/slots/stick_fixture.h"
 
 namespace slots_test {
@@ -279,6 +282,117 @@ TEST_F(PowerCuts, AnExchangesRecoveryCutShortIsTakenUpByTheNext) {
         const SlotFiles nowB = slot('d');
         EXPECT_TRUE((nowA == a && nowB == b) || (nowA == b && nowB == a)) << nowA << " " << nowB;
       });
+  RecordProperty("cut_pairs", static_cast<int>(pairs));
+}
+
+// ---- Saves and deletes after something was left half done ------------------
+
+class AfterHalfDoneExchange : public PowerCuts, public ::testing::WithParamInterface<std::tuple<u32, Recovery>> {};
+
+// A save of slot 1 after its exchange with slot 2 was left half done (no
+// listing between): the exchange is finished whatever call the save is cut
+// at, and slot 1 holds the state it got from slot 2 or the new one.
+TEST_P(AfterHalfDoneExchange, ASaveCutAnywhereFinishesTheExchangeAndKeepsOldOrNew) {
+  const auto& [failing, way] = GetParam();
+  const SlotFiles one{"state one", "picture one"};
+  const SlotFiles two{"state two", "picture two"};
+  everyCutPointAfter({{'u', one}, {'d', two}}, way, [&] { halfDoneExchange(failing); }, [] { saveSlotU(true); },
+                     [&](bool wasCut) {
+                       EXPECT_EQ(slot('d'), one);
+                       expectOldOrNew(slot('u'), two, true);
+                       if (!wasCut) {
+                         EXPECT_TRUE(isNewState(slot('u').state));
+                       }
+                     });
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AfterHalfDoneExchange,
+                         ::testing::Combine(::testing::Range(2u, 7u),
+                                            ::testing::Values(Recovery::kMenu, Recovery::kEngine)),
+                         [](const auto& p) {
+                           return "rename_" + std::to_string(std::get<0>(p.param)) + "_fails_" +
+                                  recoveryName(std::get<1>(p.param));
+                         });
+
+class DeleteAfterHalfDoneSave : public PowerCuts, public ::testing::WithParamInterface<Recovery> {};
+
+// A save cut at any call, then (the power back, no listing) a delete of the
+// slot cut at any call: the slot is empty, or holds the old state or the new
+// one with that moment's picture; a delete that ran whole leaves it empty.
+TEST_P(DeleteAfterHalfDoneSave, TheSlotIsEmptyOrWholeWhereverEitherIsCut) {
+  const SlotFiles before{kOldState, kOldPicture};
+  const SlotFiles gone{kMissing, kMissing};
+  u32 pairs = 0;
+  for (u32 saveCut = 0;; ++saveCut) {
+    bool saveWasCut = false;
+    const u32 points = everyCutPointAfter(
+        {{'u', before}}, GetParam(),
+        [&] {
+          io().cutPowerAfter(saveCut);
+          saveSlotU(true);
+          saveWasCut = io().powerCut();
+        },
+        [] {
+          menuState().ui.slots.slotCursor = 0;
+          deleteSlot(0);
+        },
+        [&](bool wasCut) {
+          const SlotFiles now = asShown(slot('u'));
+          if (now != gone) expectOldOrNew(now, before, true);
+          if (!wasCut) {
+            EXPECT_EQ(now, gone);
+          }
+        });
+    pairs += points + 1;
+    if (!saveWasCut || saveCut > 200) break;
+  }
+  RecordProperty("cut_pairs", static_cast<int>(pairs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DeleteAfterHalfDoneSave, ::testing::Values(Recovery::kMenu, Recovery::kEngine),
+                         [](const auto& p) { return std::string(recoveryName(p.param)); });
+
+// A save of slot 3 ('l') cut at any call and an exchange of slots 1 and 2
+// left half done, both on the stick at once; their recovery is cut at every
+// call of its own and then runs whole: slot 3 is old or new, slots 1 and 2
+// are exchanged.
+TEST_F(PowerCuts, AHalfDoneSaveAndAHalfDoneExchangeAreRecoveredTogether) {
+  const SlotFiles one{"state one", "picture one"};
+  const SlotFiles two{"state two", "picture two"};
+  const SlotFiles three{"state three", "picture three"};
+  constexpr u32 kNoCut = 0xffffffffu;
+  u32 pairs = 0;
+  // Cut points of the save that leave the same files lead to the same
+  // recovery: each is tried once.
+  std::set<std::string> seen;
+  for (u32 saveCut = 0;; ++saveCut) {
+    bool saveWasCut = false;
+    for (u32 recoveryCut = 0;; ++recoveryCut, ++pairs) {
+      SCOPED_TRACE(testing::Message() << "save cut after call " << saveCut << ", recovery after call " << recoveryCut);
+      if (console_ == nullptr) {
+        freshStick({});
+      }
+      io().cutPowerAfter(kNoCut);
+      resetStick({{'u', one}, {'d', two}, {'l', three}});
+      io().cutPowerAfter(saveCut);
+      saveSlot('l', true);
+      saveWasCut = io().powerCut();
+      io().cutPowerAfter(kNoCut);
+      if (recoveryCut == 0 && !seen.insert(folderSignature()).second) break;
+      halfDoneExchange(4);
+      io().cutPowerAfter(recoveryCut);
+      recover(Recovery::kMenu);
+      const bool recoveryWasCut = io().powerCut();
+      io().cutPowerAfter(kNoCut);
+      recover(recoveryCut % 2 == 0 ? Recovery::kMenu : Recovery::kEngine);
+      EXPECT_EQ(slot('u'), two);
+      EXPECT_EQ(slot('d'), one);
+      expectOldOrNew(slot('l'), three, true);
+      expectNoLeftovers();
+      if (!recoveryWasCut || recoveryCut > 200) break;
+    }
+    if (!saveWasCut || saveCut > 200) break;
+  }
   RecordProperty("cut_pairs", static_cast<int>(pairs));
 }
 

@@ -6,6 +6,7 @@
 // rules, not at what the blocks expand to).
 #pragma once
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -146,13 +147,32 @@ class PowerCuts : public ::testing::Test {
   template <typename Operation, typename Check>
   u32 everyCutPoint(const std::vector<std::pair<char, SlotFiles>>& slots, Recovery way, Operation operation,
                     Check check) {
+    return everyCutPointAfter(slots, way, [] {}, operation, check, true);
+  }
+  // The same, `prepare` run on each fresh stick before the power is armed.
+  // One console serves every cut point (a new cut stands for the reboot: the
+  // calls before it are what counts), so that long tables stay cheap.
+  template <typename Prepare, typename Operation, typename Check>
+  u32 everyCutPointAfter(const std::vector<std::pair<char, SlotFiles>>& slots, Recovery way, Prepare prepare,
+                         Operation operation, Check check, bool bootEachTime = false) {
+    constexpr u32 kNoCut = 0xffffffffu;
     for (u32 cut = 0;; ++cut) {
       SCOPED_TRACE(testing::Message() << "power cut after call " << cut << ", recovered by the " << recoveryName(way));
-      freshStick(slots);
+      if (bootEachTime || console_ == nullptr) {
+        freshStick(slots);
+      } else {
+        io().cutPowerAfter(kNoCut);
+        resetStick(slots);
+      }
+      prepare();
       io().cutPowerAfter(cut);
       operation();
       const bool wasCut = io().powerCut();
-      boot();
+      if (bootEachTime) {
+        boot();
+      } else {
+        io().cutPowerAfter(kNoCut);
+      }
       recover(way);
       check(wasCut);
       expectNoLeftovers();
@@ -198,6 +218,31 @@ class PowerCuts : public ::testing::Test {
       if (!operationCut || cut > 200) return pairs;
     }
   }
+  // What the state folder holds now: every name with its contents.
+  std::string folderSignature() const {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(hostFolder())) {
+      const std::string file = entry.path().filename().string();
+      entries.push_back(file + "=" + (entry.is_directory() ? std::string("<folder>") : readHost(file)));
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string joined;
+    for (const std::string& e : entries) joined += e + "\n";
+    return joined;
+  }
+
+  // An exchange of slot 1 ('u') with slot 2 ('d') left half done: its rename
+  // `failing` fails and so does the undo's first, as when the stick is
+  // pulled. The journal stays.
+  void halfDoneExchange(u32 failing) {
+    io().injectFault(model::IoFault::failing(model::IoCall::Rename, "SAVESTATE", -1, failing));
+    io().injectFault(model::IoFault::failing(model::IoCall::Rename, "SAVESTATE", -1, failing + 1));
+    menuState().ui.slots.slotCursor = 1;
+    swapSlots(0, 0);
+    io().clearFaults();
+    ASSERT_NE(readHost("statestmp_0.txt"), kMissing) << "the exchange is left half done";
+  }
+
   // The stick's state folder holds these slots and nothing else.
   void resetStick(const std::vector<std::pair<char, SlotFiles>>& slots) {
     fs::remove_all(hostFolder());
