@@ -19,13 +19,6 @@ inline constexpr char kSpareStateName[] = "statestmp_0.bin";
 inline constexpr char kSparePictureName[] = "statestmp_0.bmp";
 // The spare names without their extension: no slot is named so.
 inline constexpr char kSpareStem[] = "statestmp_0";
-// Where files under the exchange's names that no journal accounts for are
-// moved: nothing can tell whose they are, so nothing may delete them, and
-// left where they are they would stop every exchange.
-inline constexpr char kLeftoverFolderName[] = "LEFTOVER";
-// Tries at a free name in the leftover folder ("statestmp_0.bin", then
-// "1_statestmp_0.bin" to "99_statestmp_0.bin").
-inline constexpr u32 kLeftoverNameTries = 100;
 // sceIoGetstat's mode bit of a folder.
 inline constexpr SceMode kStatModeFolder = 0x1000;
 // A slot's name: "globalstate_u" is the longest either module makes.

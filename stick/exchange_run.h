@@ -59,46 +59,10 @@ inline JournalRead readJournal(const char* folder, Journal& journal) {
   return parseJournal(text, static_cast<u32>(got), journal) ? JournalRead::kWhole : JournalRead::kPartial;
 }
 
-// "<folder>/LEFTOVER/<n>_<name>" (no "<n>_" for try 0) into `out`.
-inline bool leftoverPath(const char* folder, const char* name, u32 attempt, char* out) {
-  char prefix[4] = {};
-  if (attempt > 0) {
-    u32 at = 0;
-    if (attempt >= 10) prefix[at++] = static_cast<char>('0' + attempt / 10 % 10);
-    prefix[at++] = static_cast<char>('0' + attempt % 10);
-    prefix[at] = '_';
-  }
-  u32 length = 0;
-  const char* const parts[] = {folder, "/", kLeftoverFolderName, "/", prefix, name};
-  for (const char* part : parts) {
-    for (const char* c = part; *c != 0; ++c) {
-      if (length + 1 >= kExchangePathBytes) return false;
-      out[length++] = *c;
-    }
-  }
-  out[length] = 0;
-  return true;
-}
-
-// Moves `name` (a file or folder in `folder`) into the leftover folder,
-// under the first name free there. True once it has left `folder`.
+// Moves `name` (a file or folder in `folder`) into the leftover folder.
 inline bool moveAside(const char* folder, const char* name) {
-  char from[kExchangePathBytes];
-  char aside[kExchangePathBytes];
-  char to[kExchangePathBytes];
-  constexpr SceMode kFolderMode = 0777;
-  if (!joinExchangePath(folder, name, "", from) || !joinExchangePath(folder, kLeftoverFolderName, "", aside)) {
-    return false;
-  }
-  // Made the first time it is needed; normally it is there.
-  sceIoMkdir(aside, kFolderMode);
-  for (u32 attempt = 0; attempt < kLeftoverNameTries; ++attempt) {
-    if (!leftoverPath(folder, name, attempt, to)) return false;
-    if (sceIoRename(from, to) >= 0) return slotfiles::findPath(from) == slotfiles::Found::kAbsent;
-    // Only a taken name is worth another try.
-    if (slotfiles::findPath(to) != slotfiles::Found::kPresent) return false;
-  }
-  return false;
+  char path[kExchangePathBytes];
+  return joinExchangePath(folder, name, "", path) && slotfiles::moveAsidePath(path);
 }
 
 // Files under the spare names with no journal to account for them are moved

@@ -113,4 +113,75 @@ inline bool createEmptySlotFile(const char* statePath, SlotFile file) {
   return sceIoClose(fd) >= 0;
 }
 
+// Where files that nothing can tell the owner of are moved (a spare of an
+// exchange no journal accounts for, a state beside names of no point of a
+// save): nothing may delete them, and left where they are they would stop
+// every exchange or save.
+inline constexpr char kLeftoverFolderName[] = "LEFTOVER";
+// Tries at a free name in the leftover folder ("statestmp_0.bin", then
+// "1_statestmp_0.bin" to "99_statestmp_0.bin").
+inline constexpr u32 kLeftoverNameTries = 100;
+
+// "<folder>/LEFTOVER/<n>_<name>" of the path's folder and name (no "<n>_" for
+// try 0) into `out` (kSlotPathBytes); false when it does not fit.
+inline bool leftoverPathOf(const char* path, u32 attempt, char* out) {
+  u32 slash = 0;
+  bool found = false;
+  for (u32 i = 0; path[i] != 0; ++i) {
+    if (path[i] == '/') {
+      slash = i;
+      found = true;
+    }
+  }
+  if (!found) return false;
+  char prefix[4] = {};
+  if (attempt > 0) {
+    u32 at = 0;
+    if (attempt >= 10) prefix[at++] = static_cast<char>('0' + attempt / 10 % 10);
+    prefix[at++] = static_cast<char>('0' + attempt % 10);
+    prefix[at] = '_';
+  }
+  u32 length = 0;
+  auto append = [&](const char* text, u32 count) {
+    for (u32 i = 0; i < count && text[i] != 0; ++i) {
+      if (length + 1 >= kSlotPathBytes) return false;
+      out[length++] = text[i];
+    }
+    return true;
+  };
+  constexpr u32 kAll = 0xffffffffu;
+  const bool fits = append(path, slash + 1) && append(kLeftoverFolderName, kAll) && append("/", kAll) &&
+                    append(prefix, kAll) && append(path + slash + 1, kAll);
+  out[length] = 0;
+  return fits;
+}
+
+// Moves the file or folder at `path` into the leftover folder beside it,
+// under the first name free there. True once it has left its name.
+inline bool moveAsidePath(const char* path) {
+  constexpr SceMode kFolderMode = 0777;
+  char folder[kSlotPathBytes];
+  if (!leftoverPathOf(path, 0, folder)) return false;
+  // The leftover folder itself, made the first time it is needed.
+  u32 end = 0;
+  for (u32 i = 0; folder[i] != 0; ++i) {
+    if (folder[i] == '/') end = i;
+  }
+  folder[end] = 0;
+  sceIoMkdir(folder, kFolderMode);
+  char to[kSlotPathBytes];
+  for (u32 attempt = 0; attempt < kLeftoverNameTries; ++attempt) {
+    if (!leftoverPathOf(path, attempt, to)) return false;
+    if (sceIoRename(path, to) >= 0) return findPath(path) == Found::kAbsent;
+    // Only a taken name is worth another try.
+    if (findPath(to) != Found::kPresent) return false;
+  }
+  return false;
+}
+
+inline bool moveSlotFileAside(const char* statePath, SlotFile file) {
+  char path[kSlotPathBytes];
+  return slotFilePath(statePath, file, path) && moveAsidePath(path);
+}
+
 }  // namespace ambervale::slotfiles

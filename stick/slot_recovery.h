@@ -17,6 +17,8 @@
 //   .old and .new            before step 4: everything goes back
 //   .old and .bin, no .new   after step 4: the save is finished
 //   .old alone               the slot's only state: it goes back
+//   .old, .new and .bin      no point of a save: .bin stays, .old goes
+//                            into LEFTOVER with its picture
 //   no .old                  before step 2, or an undo that had put the
 //                            state back: .new and .bmn go, a .bmo is the
 //                            picture of the state under .bin (and a .bmv
@@ -37,6 +39,7 @@ enum class SlotRecovery : u32 {
   kRolledForward,  // a save was finished: the slot holds the state it wrote
   kStuck,          // a call failed; the next recovery takes it from here
 };
+
 
 // Renames and removes judged by the name they free: a call that answered
 // "done" without doing it is found out before anything rests on it.
@@ -105,28 +108,44 @@ inline SlotRecovery rollBackSave(const char* statePath, bool keepNewPicture) {
   return SlotRecovery::kRolledBack;
 }
 
-// Finishes a save whose new state is in place: its picture takes the
-// slot's picture name, then the old files become the slot's previous
-// generation (or go), .old gone before the last step. A .bmp already
+// Step 5: the new picture takes the slot's picture name. A .bmp already
 // there is the new state's own (step 5 is done, since step 3 left none), so
 // a .bmn beside it is a picture of a save never asked for. With
 // `keepNewPicture` the .bmn is the menu's, for the save about to begin, and
 // stays.
+inline bool putNewPictureInPlace(const char* statePath, bool keepNewPicture) {
+  if (keepNewPicture) return true;
+  const Found newPicture = findSlotFileSurely(statePath, SlotFile::kNewPicture);
+  if (newPicture != Found::kPresent) return newPicture == Found::kAbsent;
+  const Found picture = findSlotFileSurely(statePath, SlotFile::kPicture);
+  if (picture == Found::kUnknown) return false;
+  return picture == Found::kAbsent ? moveSlotFileSurely(statePath, SlotFile::kNewPicture, SlotFile::kPicture)
+                                   : removeSlotFileSurely(statePath, SlotFile::kNewPicture);
+}
+
+// Finishes a save whose new state is in place: its picture takes the
+// slot's picture name, then the old files become the slot's previous
+// generation (or go), .old gone before the last step.
 inline SlotRecovery rollForwardSave(const char* statePath, bool keepNewPicture) {
-  if (!keepNewPicture) {
-    const Found newPicture = findSlotFileSurely(statePath, SlotFile::kNewPicture);
-    if (newPicture == Found::kUnknown) return SlotRecovery::kStuck;
-    if (newPicture == Found::kPresent) {
-      const Found picture = findSlotFileSurely(statePath, SlotFile::kPicture);
-      if (picture == Found::kUnknown) return SlotRecovery::kStuck;
-      const bool done = picture == Found::kAbsent
-                            ? moveSlotFileSurely(statePath, SlotFile::kNewPicture, SlotFile::kPicture)
-                            : removeSlotFileSurely(statePath, SlotFile::kNewPicture);
-      if (!done) return SlotRecovery::kStuck;
-    }
+  if (!putNewPictureInPlace(statePath, keepNewPicture) || !retireReplacedState(statePath)) {
+    return SlotRecovery::kStuck;
   }
-  if (!retireReplacedState(statePath)) return SlotRecovery::kStuck;
   return SlotRecovery::kRolledForward;
+}
+
+// .old, .new and .bin all at once are the names of no point of a save (a
+// change from outside, or more than one wrong answer): which of .old and
+// .bin is the slot's state nothing tells, so the slot keeps its .bin, as
+// after step 4, and the .old goes aside with its picture, never away.
+inline SlotRecovery setAsideOldState(const char* statePath, bool keepNewPicture) {
+  if (!moveSlotFileAside(statePath, SlotFile::kOldState)) return SlotRecovery::kStuck;
+  const Found oldPicture = findSlotFileSurely(statePath, SlotFile::kOldPicture);
+  if (oldPicture == Found::kUnknown ||
+      (oldPicture == Found::kPresent && !moveSlotFileAside(statePath, SlotFile::kOldPicture)) ||
+      !removeIfPresent(statePath, SlotFile::kNewState) || !putNewPictureInPlace(statePath, keepNewPicture)) {
+    return SlotRecovery::kStuck;
+  }
+  return SlotRecovery::kWhole;
 }
 
 // Brings the slot of `statePath` (its .bin path) to a whole state. With
@@ -145,16 +164,16 @@ inline SlotRecovery recoverSlotTowards(const char* statePath, bool keepNewPictur
     }
     case Found::kPresent: break;
   }
-  switch (findSlotFileSurely(statePath, SlotFile::kNewState)) {
-    case Found::kUnknown: return SlotRecovery::kStuck;
-    case Found::kPresent: return rollBackSave(statePath, keepNewPicture);
-    case Found::kAbsent: break;
-  }
+  const Found newState = findSlotFileSurely(statePath, SlotFile::kNewState);
+  if (newState == Found::kUnknown) return SlotRecovery::kStuck;
   switch (findSlotFileSurely(statePath, SlotFile::kState)) {
     case Found::kUnknown: return SlotRecovery::kStuck;
-    case Found::kPresent: return rollForwardSave(statePath, keepNewPicture);
-    // .old is all that is left of the slot's state (a wrong look or a remove
-    // from outside took the rest): it goes back, never away.
+    case Found::kPresent:
+      if (newState == Found::kPresent) return setAsideOldState(statePath, keepNewPicture);
+      return rollForwardSave(statePath, keepNewPicture);
+    // Before step 4; or .old is all that is left of the slot's state (a
+    // wrong look or a remove from outside took the rest): it goes back,
+    // never away.
     case Found::kAbsent: return rollBackSave(statePath, keepNewPicture);
   }
   return SlotRecovery::kStuck;
