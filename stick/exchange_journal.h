@@ -68,7 +68,8 @@ inline u32 formatJournal(const Journal& journal, char* out) {
 }
 
 // Reads a journal's text of `length` bytes; false for anything but exactly
-// the line formatJournal writes, with two different slot names.
+// the line formatJournal writes, with two slot names that differ in more
+// than letter case.
 inline bool parseJournal(const char* text, u32 length, Journal& journal) {
   u32 at = 0;
   char* const names[] = {journal.slotA, journal.slotB};
@@ -90,8 +91,10 @@ inline bool parseJournal(const char* text, u32 length, Journal& journal) {
     if (digit != '0' && digit != '1') return false;
     if (digit == '1') journal.presence |= 1u << bit;
   }
+  // Different on FAT, which takes names without regard to letter case.
+  auto folded = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
   for (u32 i = 0; i < kSlotNameBytes; ++i) {
-    if (journal.slotA[i] != journal.slotB[i]) return true;
+    if (folded(journal.slotA[i]) != folded(journal.slotB[i])) return true;
     if (journal.slotA[i] == 0) return false;
   }
   return false;

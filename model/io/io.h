@@ -74,13 +74,13 @@ struct IoFault {
   // Read or Write without result: the transfer carries this many bytes (umd0:
   // sectors) fewer than it otherwise would, not below 0, and returns the count.
   u32 shortBy = 0;
-  // Getstat without result: the call says a plain file of this size is
-  // there, whatever is (a stick that answers wrongly).
-  std::optional<s64> reportedSize;
   // Fires at the nth matching call after it was injected (1 = the next one)...
   u32 occurrence = 1;
   // ...and, when set, at every matching call after that as well.
   bool everyTimeAfter = false;
+  // Getstat without result: the call says a plain file of this size is
+  // there, whatever is (a stick that answers wrongly).
+  std::optional<s64> reportedSize;
 
   // The usual two, e.g. IoFault::failing(IoCall::Write, "SAVESTATE", -1).
   // (Designated initializers that leave fields out trip the build's warnings.)

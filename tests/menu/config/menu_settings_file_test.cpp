@@ -93,7 +93,7 @@ TEST_F(MenuSettingsFile, AMissingFileIsCreatedWithTheDefaultText) {
 
 TEST_F(MenuSettingsFile, AFileThatCannotBeCreatedLeavesTheDefaults) {
   // The first open (read) misses the file; the second (create) is refused.
-  console.io().injectFault({model::IoCall::Open, kIni, -1, 0, 2, true});
+  console.io().injectFault({model::IoCall::Open, kIni, -1, 0, 2, true, {}});
   velmora::loadMenuSettings(kSettingsPath);
   EXPECT_FALSE(existsOnHost(kIni));
   expectDefaults(velmora::menuSettings());

@@ -50,11 +50,11 @@ TEST_F(ModeOrderFile, SavingWritesExactlyOneByte) {
 }
 
 TEST_F(ModeOrderFile, ASaveThatFailsSaysSo) {
-  console.io().injectFault({model::IoCall::Open, kOrderFile, -1, 0, 1, false});
+  console.io().injectFault({model::IoCall::Open, kOrderFile, -1, 0, 1, false, {}});
   EXPECT_EQ(velmora::saveModeOrder(kPluginDir), -1);
   EXPECT_FALSE(existsOnHost(kOrderFile));
 
-  console.io().injectFault({model::IoCall::Write, kOrderFile, {}, 1, 1, false});
+  console.io().injectFault({model::IoCall::Write, kOrderFile, {}, 1, 1, false, {}});
   EXPECT_EQ(velmora::saveModeOrder(kPluginDir), -1);
   EXPECT_TRUE(console.io().openDescriptors().empty());
 
