@@ -38,7 +38,9 @@ Wrong armedKind = Wrong::kNone;
 u32 callsLeft = 0;
 bool hasFired = false;
 
-char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char fold(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool samePath(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -56,7 +58,8 @@ u32 hashOf(const char* path) {
 s32 indexOf(const char* path) {
   const u32 hash = hashOf(path);
   for (u32 i = 0; i < kMaxEntries; ++i) {
-    if (table[i].used && table[i].hash == hash && samePath(table[i].path, path)) return static_cast<s32>(i);
+    if (table[i].used && table[i].hash == hash && samePath(table[i].path, path))
+      return static_cast<s32>(i);
   }
   return -1;
 }
@@ -116,7 +119,8 @@ Wrong take() {
 }
 
 Descriptor* descriptor(SceUID fd) {
-  if (fd < kFirstDescriptor || fd >= kFirstDescriptor + static_cast<SceUID>(kMaxDescriptors)) return nullptr;
+  if (fd < kFirstDescriptor || fd >= kFirstDescriptor + static_cast<SceUID>(kMaxDescriptors))
+    return nullptr;
   Descriptor& d = descriptors[fd - kFirstDescriptor];
   return d.used ? &d : nullptr;
 }
@@ -131,23 +135,33 @@ void reset(const char* root) {
   add(root, true, nullptr, 0);
 }
 
-bool addFile(const char* path, const u8* data, u32 size) { return parentIsFolder(path) && add(path, false, data, size); }
-bool addFolder(const char* path) { return parentIsFolder(path) && add(path, true, nullptr, 0); }
+bool addFile(const char* path, const u8* data, u32 size) {
+  return parentIsFolder(path) && add(path, false, data, size);
+}
+bool addFolder(const char* path) {
+  return parentIsFolder(path) && add(path, true, nullptr, 0);
+}
 
 const Entry* find(const char* path) {
   const s32 i = indexOf(path);
   return i < 0 ? nullptr : &table[i];
 }
 
-const Entry* entries() { return table; }
+const Entry* entries() {
+  return table;
+}
 
 void arm(Wrong kind, u32 call) {
   armedKind = kind;
   callsLeft = call;
 }
 
-void disarm() { armedKind = Wrong::kNone; }
-bool fired() { return hasFired; }
+void disarm() {
+  armedKind = Wrong::kNone;
+}
+bool fired() {
+  return hasFired;
+}
 
 }  // namespace flatstick
 
@@ -187,7 +201,8 @@ SceUID sceIoOpen(const char* path, s32 flags, SceMode) {
   s32 i = indexOf(path);
   const bool writable = (flags & platform::kIoWriteOnly) != 0;
   if (i >= 0 && table[i].folder) return kIsFolder;
-  if (i >= 0 && (flags & platform::kIoCreate) != 0 && (flags & platform::kIoExclusive) != 0) return kExists;
+  if (i >= 0 && (flags & platform::kIoCreate) != 0 && (flags & platform::kIoExclusive) != 0)
+    return kExists;
   if (i < 0) {
     if ((flags & platform::kIoCreate) == 0) return kNoSuchFile;
     if (!addFile(path, nullptr, 0)) return parentIsFolder(path) ? kNoSpace : kNoSuchFile;
@@ -244,7 +259,7 @@ SceOff sceIoLseek(SceUID fd, SceOff offset, s32 whence) {
   const Wrong wrong = take();
   if (d == nullptr || d->folder || !table[d->entry].used) return kBadDescriptor;
   if (wrong != Wrong::kNone) return kIoError;
-  const s64 base = whence == platform::kIoSeekEnd ? table[d->entry].size
+  const s64 base = whence == platform::kIoSeekEnd   ? table[d->entry].size
                    : whence == platform::kIoSeekCur ? d->position
                                                     : 0;
   const s64 at = base + offset;
@@ -273,11 +288,13 @@ SceUID sceIoDopen(const char* path) {
     const Entry& e = table[i];
     if (!e.used || folderLength(e.path) != length) continue;
     bool inside = true;
-    for (u32 c = 0; c < length && inside; ++c) inside = fold(e.path[c]) == fold(table[folder].path[c]);
+    for (u32 c = 0; c < length && inside; ++c)
+      inside = fold(e.path[c]) == fold(table[folder].path[c]);
     if (!inside) continue;
     // In byte order of the names, as the model lists them.
     u32 at = d.count++;
-    while (at > 0 && std::strcmp(table[d.listing[at - 1]].path + length + 1, e.path + length + 1) > 0) {
+    while (at > 0 &&
+           std::strcmp(table[d.listing[at - 1]].path + length + 1, e.path + length + 1) > 0) {
       d.listing[at] = d.listing[at - 1];
       --at;
     }
@@ -345,11 +362,13 @@ s32 sceIoRename(const char* from, const char* to) {
     // Its entries move with it.
     for (u32 i = 0; i < kMaxEntries; ++i) {
       Entry& e = table[i];
-      if (!e.used || static_cast<s32>(i) == source || std::strlen(e.path) <= fromLength || e.path[fromLength] != '/') {
+      if (!e.used || static_cast<s32>(i) == source || std::strlen(e.path) <= fromLength ||
+          e.path[fromLength] != '/') {
         continue;
       }
       bool inside = true;
-      for (usize c = 0; c < fromLength && inside; ++c) inside = fold(e.path[c]) == fold(table[source].path[c]);
+      for (usize c = 0; c < fromLength && inside; ++c)
+        inside = fold(e.path[c]) == fold(table[source].path[c]);
       if (!inside) continue;
       char moved[kMaxPath];
       const usize rest = std::strlen(e.path) - fromLength;

@@ -39,7 +39,7 @@ constexpr char kLeftover[] = "ms0:/S/LEFTOVER";
 constexpr char kSet[] = "ABCD12345_";
 // Names a stick shows: this game's slots (one in another letter case), the
 // global set, another game's, the exchange's spares.
-constexpr const char* kStems[] = {"ABCD12345_u", "ABCD12345_d", "ABCD12345_l", "abcd12345_U",
+constexpr const char* kStems[] = {"ABCD12345_u",   "ABCD12345_d", "ABCD12345_l", "abcd12345_U",
                                   "globalstate_u", "OTHER0001_u", "statestmp_0"};
 constexpr const char* kExtensions[] = {"bin", "bmp", "new", "old", "bmn", "bmo", "txt", "BIN"};
 constexpr char kSlotLetters[] = {'u', 'd', 'l'};
@@ -54,8 +54,8 @@ void check(bool holds, const char* what) {
   const flatstick::Entry* all = flatstick::entries();
   for (u32 i = 0; i < flatstick::kMaxEntries; ++i) {
     if (!all[i].used) continue;
-    std::fprintf(stderr, "  %s%s %.*s\n", all[i].path, all[i].folder ? "/" : "", static_cast<int>(all[i].size),
-                 reinterpret_cast<const char*>(all[i].data));
+    std::fprintf(stderr, "  %s%s %.*s\n", all[i].path, all[i].folder ? "/" : "",
+                 static_cast<int>(all[i].size), reinterpret_cast<const char*>(all[i].data));
   }
   std::abort();
 }
@@ -134,14 +134,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string extension = kExtensions[(how >> 3) & 0x7];
     const bool leftover = (how >> 6) == 3 && (input.ConsumeIntegral<u8>() & 1);
     if (leftover) flatstick::addFolder(kLeftover);
-    const std::string path = std::string(leftover ? kLeftover : kFolder) + "/" + stem + "." + extension;
+    const std::string path =
+        std::string(leftover ? kLeftover : kFolder) + "/" + stem + "." + extension;
     const u8 kind = input.ConsumeIntegralInRange<u8>(0, 5);
     std::string content;
     switch (kind) {
       case 0:
-      case 1: content = "S" + std::to_string(++tokens) + "#"; break;  // a state
-      case 2: content = "P" + std::to_string(++tokens) + "#"; break;  // a picture
-      case 3: break;                                                   // empty
+      case 1:
+        content = "S" + std::to_string(++tokens) + "#";
+        break;  // a state
+      case 2:
+        content = "P" + std::to_string(++tokens) + "#";
+        break;  // a picture
+      case 3:
+        break;  // empty
       case 4: {
         // A journal of two of the slots and any presence.
         exchange::Journal journal = {};
@@ -157,31 +163,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       }
-      default: content = input.ConsumeRandomLengthString(40); break;
+      default:
+        content = input.ConsumeRandomLengthString(40);
+        break;
     }
-    if (stem == "statestmp_0" && extension == "txt" && kind == 5 && (how & 1)) {
-      flatstick::addFolder(path.c_str());  // a folder under the journal's name
+    if (stem == "statestmp_0" && extension == "txt" && kind == 5 && (how >> 6) == 2) {
+      if (flatstick::addFolder(path.c_str()))
+        layout += "  " + path + "/\n";  // a folder under the journal's name
       continue;
     }
-    if (!flatstick::addFile(path.c_str(), reinterpret_cast<const u8*>(content.data()), static_cast<u32>(content.size()))) {
+    if (!flatstick::addFile(path.c_str(), reinterpret_cast<const u8*>(content.data()),
+                            static_cast<u32>(content.size()))) {
       continue;
     }
     layout += "  " + path + " " + content + "\n";
     std::string foldedStem;
     std::string foldedExtension;
     split(stem + "." + extension, foldedStem, foldedExtension);
-    made.push_back({foldedStem, foldedExtension, content[0] == 'S' && kind <= 1 ? content : "", leftover});
+    made.push_back(
+        {foldedStem, foldedExtension, content[0] == 'S' && kind <= 1 ? content : "", leftover});
   }
 
   const char saved = kSlotLetters[input.ConsumeIntegralInRange<u32>(0, 2)];
   const u32 first = input.ConsumeIntegralInRange<u32>(0, 2);
   const char swapA = kSlotLetters[first];
   const char swapB = kSlotLetters[(first + 1 + input.ConsumeIntegralInRange<u32>(0, 1)) % 3];
-  const auto wrong = static_cast<flatstick::Wrong>(input.ConsumeIntegralInRange<u32>(0, flatstick::kWrongKinds - 1));
+  const auto wrong = static_cast<flatstick::Wrong>(
+      input.ConsumeIntegralInRange<u32>(0, flatstick::kWrongKinds - 1));
   const u32 faultCall = input.ConsumeIntegralInRange<u32>(0, 400);
   flatstick::arm(wrong, faultCall);
   layout += "  save " + std::string(1, saved) + ", exchange " + swapA + swapB + ", wrong answer " +
-            std::to_string(static_cast<u32>(wrong)) + " at call " + std::to_string(faultCall) + "\n";
+            std::to_string(static_cast<u32>(wrong)) + " at call " + std::to_string(faultCall) +
+            "\n";
 
   // Which states must survive: every one not under a passing name, nor the
   // saved slot's (the save replaces it); an .old is the slot's only state
@@ -194,8 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       protectedTokens.push_back(m.token);
       continue;
     }
-    if (m.stem == savedStem || m.extension == "NEW" || m.extension == "BMP" || m.extension == "BMN" ||
-        m.extension == "BMO") {
+    if (m.stem == savedStem || m.extension == "NEW" || m.extension == "BMP" ||
+        m.extension == "BMN" || m.extension == "BMO") {
       continue;
     }
     if (m.stem == "STATESTMP_0" && m.extension == "TXT") continue;  // the journal's name
@@ -214,9 +227,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     protectedTokens.push_back(m.token);
   }
 
+  // SLOT_FOLDER_SHOW=1 prints each run's stick, to see what a seed holds.
+  static const bool show = std::getenv("SLOT_FOLDER_SHOW") != nullptr;
+  if (show) std::fputs(layout.c_str(), stderr);
+
   // ---- What the modules do ----
-  slotfiles::recoverStateFolder(kFolder, "");     // the engine, when it starts
-  slotfiles::recoverStateFolder(kFolder, kSet);   // the menu, before it lists its set
+  slotfiles::recoverStateFolder(kFolder, "");    // the engine, when it starts
+  slotfiles::recoverStateFolder(kFolder, kSet);  // the menu, before it lists its set
 
   // A save: the menu's picture, then the engine's steps.
   const std::string statePath = slotPath(saved, "bin");
@@ -230,13 +247,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string image = "S" + std::to_string(++tokens) + "#";
   {
     const std::string bmn = slotPath(saved, "bmn");
-    const SceUID fd = sceIoOpen(bmn.c_str(), platform::kIoWriteOnly | platform::kIoCreate | platform::kIoTruncate, 0777);
+    const SceUID fd = sceIoOpen(
+        bmn.c_str(), platform::kIoWriteOnly | platform::kIoCreate | platform::kIoTruncate, 0777);
     if (fd > 0) {
       sceIoWrite(fd, picture.data(), static_cast<SceSize>(picture.size()));
       sceIoClose(fd);
     }
   }
-  const s32 outcome = slotfiles::saveSlotState(statePath.c_str(), image.data(), static_cast<u32>(image.size()));
+  const s32 outcome =
+      slotfiles::saveSlotState(statePath.c_str(), image.data(), static_cast<u32>(image.size()));
   const bool faultBeforeSwap = flatstick::fired();
   if (!faultBeforeSwap) {
     check(outcome == ambervale::kOutcomeDone, "with no fault the slot saves");
