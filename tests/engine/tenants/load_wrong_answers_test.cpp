@@ -50,7 +50,7 @@ class LoadWrongAnswers : public TenantsScenario, public ::testing::WithParamInte
     settle();
     const bool restored = console().memory().read32(0x8a000008) == ambervale::suspend::kMarkerRestored;
     EXPECT_EQ(console().power().suspendCount(), suspends + (restored ? 1u : 0u));
-    EXPECT_EQ(ambervale::pspLsGetLastResult() == ambervale::kOutcomeDone, restored)
+    EXPECT_EQ(ambervale::pspLsGetLastResult() == ambervale::kOutcomeLoaded, restored)
         << ambervale::pspLsGetLastResult();
     EXPECT_FALSE(claimHeldNow());
     return restored;
