@@ -258,19 +258,13 @@ class BlockWriter {
   u8* const shortLimit_;
 };
 
-// End of the match of p and q, which agree on their first kProbeBytes bytes,
-// running at most up to `limit` (p < limit).
-inline const u8* matchEndOf(const u8* p, const u8* q, const u8* const limit) {
-  // The word after the probe's lies before the limit whenever a match may
-  // start (14 bytes before the end): no test for it.
-  u32 difference = load32(p + kProbeBytes) ^ load32(q + kProbeBytes);
-  if (difference != 0) return firstDifference(p + kProbeBytes, difference);
-  p += 2 * kProbeBytes;
-  q += 2 * kProbeBytes;
+// End of the match of p and q, which agree on the bytes before them (p may
+// equal limit), running at most up to `limit`.
+inline const u8* matchEndFrom(const u8* p, const u8* q, const u8* const limit) {
   // Two words a turn while both fit before the limit.
   const u8* const pairsEnd = limit - 8;
   while (p <= pairsEnd) {
-    difference = load32(p) ^ load32(q);
+    u32 difference = load32(p) ^ load32(q);
     if (difference != 0) return firstDifference(p, difference);
     difference = load32(p + 4) ^ load32(q + 4);
     if (difference != 0) return firstDifference(p + 4, difference);
@@ -380,17 +374,30 @@ __attribute__((noinline)) int compressLevel1(const u8* const in, const u32 lengt
       continue;
 
     candidate:
-      if (sequence == 0 && ip[-1] == 0) {
-        // A zero run: a match at distance 1, measured without the table,
-        // grown backwards over zeros that a skip stepped over.
-        matchEnd = zeroEndOf(ip, matchLimit);
-        while (ip > anchor + 1 && ip[-2] == 0) --ip;
-        ref = ip - 1;
-        break;
-      }
-      if (ref == ip) {
-        ++ip;
-        continue;
+      {
+        // The word after the probe's lies before the match limit whenever a
+        // match may start (14 bytes before the end): no test for it. Most
+        // matches end inside it; only longer ones can be zero runs or come
+        // from a slot 64 KiB stale (distance 0), so only they are tested
+        // for those.
+        const u32 difference = load32(ip + kProbeBytes) ^ load32(ref + kProbeBytes);
+        if (difference != 0) {
+          matchEnd = firstDifference(ip + kProbeBytes, difference);
+        } else {
+          if (ref == ip) {
+            ++ip;
+            continue;
+          }
+          if (sequence == 0 && ip[-1] == 0) {
+            // A zero run: a match at distance 1, measured without the table,
+            // grown backwards over zeros that a skip stepped over.
+            matchEnd = zeroEndOf(ip, matchLimit);
+            while (ip > anchor + 1 && ip[-2] == 0) --ip;
+            ref = ip - 1;
+            break;
+          }
+          matchEnd = matchEndFrom(ip + 2 * kProbeBytes, ref + 2 * kProbeBytes, matchLimit);
+        }
       }
       // Grow the match backwards over literals that a skip stepped over (or
       // that an earlier probe of the same slot missed).
@@ -401,7 +408,6 @@ __attribute__((noinline)) int compressLevel1(const u8* const in, const u32 lengt
           --ref;
         }
       }
-      matchEnd = matchEndOf(ip, ref, matchLimit);
       break;
     }
 
