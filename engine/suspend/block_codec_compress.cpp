@@ -205,14 +205,17 @@ class BlockWriter {
       if (count != 0) {
         if (count > kMaxLiteralRun) goto other;
         *op++ = static_cast<u8>(count - 1);
-        u8* to = op;
-        const u8* source = from;
+        bytes::copy8(op, from);
+        if (count > 8) {
+          u8* to = op + 8;
+          const u8* source = from + 8;
+          do {
+            bytes::copy8(to, source);
+            to += 8;
+            source += 8;
+          } while (to < op + count);
+        }
         op += count;
-        do {
-          bytes::copy8(to, source);
-          to += 8;
-          source += 8;
-        } while (to < op);
       }
       const u32 code = distance - 1;
       if (length <= kMaxShortMatch) {
