@@ -28,13 +28,13 @@ constexpr u32 kMaxEncodedDistance = kMaxLevel1Distance - 1;
 constexpr u32 kProbeBytes = 4;
 // The first word compared after a probe's lies before the match limit.
 static_assert(kMatchStartRoom >= 2 * kProbeBytes + kTailLiterals);
-// Probes go eight at a time, with one test of the position between groups.
-constexpr u32 kProbesPerGroup = 8;
-// The step grows by a byte after each 2^1 groups (16 probes) in a row that
+// Probes go sixteen at a time, with one test of the position between groups.
+constexpr u32 kProbesPerGroup = 16;
+// The step grows by a byte after each 2^0 groups (16 probes) in a row that
 // find nothing, up to kMaxStep; a match resets it. The cap keeps a long
 // stretch of incompressible data from leaving the step so long that the
 // compressible memory after it is crossed before a probe lands on a match.
-constexpr u32 kSkipShift = 1;
+constexpr u32 kSkipShift = 0;
 constexpr u32 kMaxStep = 16;
 // Instruction sizes of a match: control and distance, plus the length byte of
 // a long one.
@@ -363,6 +363,22 @@ __attribute__((noinline)) int compressLevel1(const u8* const in, const u32 lengt
         goto tail;
       }
       // kProbesPerGroup probes, written out.
+      if (probe(table, multiplier, ip, sequence, ref)) goto candidate;
+      ip += step;
+      if (probe(table, multiplier, ip, sequence, ref)) goto candidate;
+      ip += step;
+      if (probe(table, multiplier, ip, sequence, ref)) goto candidate;
+      ip += step;
+      if (probe(table, multiplier, ip, sequence, ref)) goto candidate;
+      ip += step;
+      if (probe(table, multiplier, ip, sequence, ref)) goto candidate;
+      ip += step;
+      if (probe(table, multiplier, ip, sequence, ref)) goto candidate;
+      ip += step;
+      if (probe(table, multiplier, ip, sequence, ref)) goto candidate;
+      ip += step;
+      if (probe(table, multiplier, ip, sequence, ref)) goto candidate;
+      ip += step;
       if (probe(table, multiplier, ip, sequence, ref)) goto candidate;
       ip += step;
       if (probe(table, multiplier, ip, sequence, ref)) goto candidate;
