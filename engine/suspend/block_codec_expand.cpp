@@ -198,16 +198,16 @@ __attribute__((always_inline)) inline bool expandStep(const u8*& ip, u8*& op, u8
   return true;
 }
 
-// Room in the block and in the output beyond which eight steps cannot reach:
+// Room in the block and in the output beyond which sixteen steps cannot reach:
 // each reads at most 38 bytes (a literal run's control and 32 bytes, a
 // match's 3, the next control byte and the copies' word steps past them) and
 // writes at most a literal run and a match, and the word steps add 15 bytes
 // of scratch past the last.
-constexpr u32 kFastTurn = 8;
+constexpr u32 kFastTurn = 16;
 constexpr u32 kFastBlockMargin = kFastTurn * (kMaxLiteralRun + 6) + 8;
 constexpr u32 kFastRoom = kFastTurn * (kMaxLiteralRun + kMaxLevel1Match) + 24;
 
-// Level-1 instructions, eight steps a turn, while they lie far from both ends, where
+// Level-1 instructions, sixteen steps a turn, while they lie far from both ends, where
 // none can run past either: only each distance is tested against what was
 // produced. Takes the instruction whose control byte was just read and leaves
 // the first one near an end to the checked walk (the same results, errors
@@ -225,6 +225,14 @@ inline bool expandFarFromEnds(const u8*& ipAt, const u8* const ipEnd, u8* const 
   u8* const opLast = out + capacity - kFastRoom;
   while (ip <= ipLast && op <= opLast) {
     // kFastTurn steps, written out.
+    if (!expandStep(ip, op, out, control)) return false;
+    if (!expandStep(ip, op, out, control)) return false;
+    if (!expandStep(ip, op, out, control)) return false;
+    if (!expandStep(ip, op, out, control)) return false;
+    if (!expandStep(ip, op, out, control)) return false;
+    if (!expandStep(ip, op, out, control)) return false;
+    if (!expandStep(ip, op, out, control)) return false;
+    if (!expandStep(ip, op, out, control)) return false;
     if (!expandStep(ip, op, out, control)) return false;
     if (!expandStep(ip, op, out, control)) return false;
     if (!expandStep(ip, op, out, control)) return false;
