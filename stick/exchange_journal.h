@@ -69,7 +69,7 @@ inline u32 formatJournal(const Journal& journal, char* out) {
 
 // Reads a journal's text of `length` bytes; false for anything but exactly
 // the line formatJournal writes, with two slot names that differ in more
-// than letter case.
+// than letter case, neither of them the spare names' stem.
 inline bool parseJournal(const char* text, u32 length, Journal& journal) {
   u32 at = 0;
   char* const names[] = {journal.slotA, journal.slotB};
@@ -91,8 +91,14 @@ inline bool parseJournal(const char* text, u32 length, Journal& journal) {
     if (digit != '0' && digit != '1') return false;
     if (digit == '1') journal.presence |= 1u << bit;
   }
-  // Different on FAT, which takes names without regard to letter case.
+  // Different on FAT, which takes names without regard to letter case; and
+  // neither is the spare names' stem, whose files are the exchange's own.
   auto folded = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  for (const char* name : names) {
+    bool spare = true;
+    for (u32 i = 0; spare && i < sizeof kSpareStem; ++i) spare = folded(name[i]) == folded(kSpareStem[i]);
+    if (spare) return false;
+  }
   for (u32 i = 0; i < kSlotNameBytes; ++i) {
     if (folded(journal.slotA[i]) != folded(journal.slotB[i])) return true;
     if (journal.slotA[i] == 0) return false;

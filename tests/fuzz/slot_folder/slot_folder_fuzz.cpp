@@ -25,6 +25,7 @@
 #include "stick/folder_recovery.h"
 #include "stick/slot_changes.h"
 #include "stick/slot_files.h"
+#include "stick/slot_generations.h"
 #include "stick/slot_save.h"
 #include "stick/state_outcome.h"
 #include "tests/fuzz/slot_folder/flat_stick.h"
@@ -38,9 +39,12 @@ constexpr char kFolder[] = "ms0:/S";
 constexpr char kLeftover[] = "ms0:/S/LEFTOVER";
 constexpr char kSet[] = "ABCD12345_";
 // Names a stick shows: this game's slots (one in another letter case), the
-// global set, another game's, the exchange's spares.
+// global set, another game's, the exchange's spares, the slots' previous
+// generations and the moment before a load.
 constexpr const char* kStems[] = {"ABCD12345_u",   "ABCD12345_d", "ABCD12345_l", "abcd12345_U",
-                                  "globalstate_u", "OTHER0001_u", "statestmp_0"};
+                                  "globalstate_u", "OTHER0001_u", "statestmp_0", "ABCD12345_1",
+                                  "ABCD12345_2",   "ABCD12345_3", "ABCD12345_0", "globalstate_d"};
+constexpr u32 kStemCount = sizeof kStems / sizeof kStems[0];
 constexpr const char* kExtensions[] = {"bin", "bmp", "new", "old", "bmn", "bmo", "txt", "BIN"};
 constexpr char kSlotLetters[] = {'u', 'd', 'l'};
 
@@ -73,7 +77,8 @@ void split(const std::string& name, std::string& stem, std::string& extension) {
 }
 
 bool isPassing(const std::string& extension) {
-  return extension == "NEW" || extension == "OLD" || extension == "BMN" || extension == "BMO";
+  return extension == "NEW" || extension == "OLD" || extension == "BMN" || extension == "BMO" ||
+         extension == "BMV";
 }
 
 // A passing name of a slot (the recovery's to finish), by a top-level path.
@@ -128,11 +133,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<Made> made;
   for (u32 f = 0; f < files && input.remaining_bytes() > 0; ++f) {
     const u8 how = input.ConsumeIntegral<u8>();
-    std::string stem = (how & 0x7) < 7 ? kStems[how & 0x7] : input.ConsumeRandomLengthString(12);
+    // Bits 0-3 the stem (past the list a random one), 4-6 the extension, 7 a
+    // file in LEFTOVER (or a folder under the journal's name).
+    std::string stem =
+        (how & 0xf) < kStemCount ? kStems[how & 0xf] : input.ConsumeRandomLengthString(12);
     // A name holds neither the terminator nor a folder separator.
     for (char& c : stem) c = (c == 0 || c == '/') ? '_' : c;
-    const std::string extension = kExtensions[(how >> 3) & 0x7];
-    const bool leftover = (how >> 6) == 3 && (input.ConsumeIntegral<u8>() & 1);
+    const std::string extension = kExtensions[(how >> 4) & 0x7];
+    const bool special = (how & 0x80) != 0;
+    const bool leftover = special && (input.ConsumeIntegral<u8>() & 1);
     if (leftover) flatstick::addFolder(kLeftover);
     const std::string path =
         std::string(leftover ? kLeftover : kFolder) + "/" + stem + "." + extension;
@@ -151,8 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 4: {
         // A journal of two of the slots and any presence.
         exchange::Journal journal = {};
-        std::strcpy(journal.slotA, kStems[input.ConsumeIntegralInRange<u32>(0, 6)]);
-        std::strcpy(journal.slotB, kStems[input.ConsumeIntegralInRange<u32>(0, 6)]);
+        std::strcpy(journal.slotA, kStems[input.ConsumeIntegralInRange<u32>(0, kStemCount - 1)]);
+        std::strcpy(journal.slotB, kStems[input.ConsumeIntegralInRange<u32>(0, kStemCount - 1)]);
         journal.presence = input.ConsumeIntegralInRange<u32>(0, 15);
         char text[exchange::kJournalBytes];
         const u32 length = exchange::formatJournal(journal, text);
@@ -167,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         content = input.ConsumeRandomLengthString(40);
         break;
     }
-    if (stem == "statestmp_0" && extension == "txt" && kind == 5 && (how >> 6) == 2) {
+    if (stem == "statestmp_0" && extension == "txt" && kind == 5 && special && !leftover) {
       if (flatstick::addFolder(path.c_str()))
         layout += "  " + path + "/\n";  // a folder under the journal's name
       continue;
@@ -200,9 +209,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // saved slot's (the save replaces it); an .old is the slot's only state
   // when its slot has no .bin, or .new beside it too, and no journal names it
   // (an exchange may bring a .bin in).
+  // The save also replaces the saved slot's previous generation.
   const std::string savedStem = upper(std::string(kSet) + saved);
+  const std::string savedGeneration =
+      upper(std::string(kSet) + ambervale::slotfiles::previousGenerationLetter(saved));
+  // A save that a recovery finishes replaces its slot's previous generation.
+  std::vector<std::string> replacedGenerations{savedGeneration};
+  for (const Made& m : made) {
+    if (m.extension != "OLD" || m.leftover || m.stem.size() < 2 || m.stem[m.stem.size() - 2] != '_')
+      continue;
+    const char digit = ambervale::slotfiles::previousGenerationLetter(m.stem.back());
+    if (digit != 0) replacedGenerations.push_back(m.stem.substr(0, m.stem.size() - 1) + digit);
+  }
+  // An exchange cut short may have been moving a state into one of them.
+  for (usize j = 0; j + 1 < journalSlots.size(); j += 2) {
+    for (usize k = 0; k < 2; ++k) {
+      bool replaced = false;
+      for (const std::string& g : replacedGenerations)
+        replaced = replaced || g == journalSlots[j + k];
+      if (!replaced) continue;
+      replacedGenerations.push_back(journalSlots[j + 1 - k]);
+      replacedGenerations.push_back("STATESTMP_0");
+    }
+  }
   for (const Made& m : made) {
     if (m.token.empty()) continue;
+    bool replacedGeneration = false;
+    for (const std::string& g : replacedGenerations)
+      replacedGeneration = replacedGeneration || g == m.stem;
+    if (replacedGeneration) continue;
     if (m.leftover) {
       protectedTokens.push_back(m.token);
       continue;
@@ -238,10 +273,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A save: the menu's picture, then the engine's steps.
   const std::string statePath = slotPath(saved, "bin");
   slotfiles::recoverSlotAndExchange(statePath.c_str(), false);
-  // Whatever the recoveries brought into the saved slot, the save replaces.
+  // Whatever the recoveries brought into the saved slot or its previous
+  // generation, the save replaces.
   const std::string replaced = contentAt(statePath);
+  const std::string generation =
+      contentAt(std::string(kFolder) + "/" + kSet +
+                ambervale::slotfiles::previousGenerationLetter(saved) + ".bin");
   for (std::string& token : protectedTokens) {
-    if (token == replaced) token.clear();
+    if (token == replaced || token == generation) token.clear();
   }
   const std::string picture = "P" + std::to_string(++tokens) + "#";
   const std::string image = "S" + std::to_string(++tokens) + "#";

@@ -30,6 +30,9 @@ TEST(ExchangeJournal, TakesOnlyTheLineAnExchangeWrites) {
       "ABCD12345_u globalstate_s 1102\n",        // not a presence digit
       "ABCD12345_u globalstate_s 1101\n\n",      // a byte more
       "ABCD12345_u ABCD12345_u 1111\n",          // a slot with itself
+      "abcd12345_U ABCD12345_u 1111\n",          // the same on FAT, in another case
+      "statestmp_0 ABCD12345_u 0011\n",          // the spare names' stem as a slot
+      "ABCD12345_u STATESTMP_0 1100\n",
       std::string("ABCD1\0\0002345_u globalstate_s 1101\n", 31),  // a zero inside a name
       "ABCD/2345_u globalstate_s 1101\n",        // a path in a name
       "..CD12345_u globalstate_s 1101\n",        // a name starting with '.'
