@@ -48,10 +48,10 @@ bool engineRequestUnderWay();
 // SlotCursor and of `otherSlot`; a slot without a file simply receives the
 // other's. A journal (statestmp_0.txt) names the exchange, and the spare
 // names statestmp_0.bin and .bmp are used only when both slots hold a file of
-// that kind; a leftover under a spare name without a journal is left as it
-// is, and an exchange that needs that name is not begun. Whatever call
-// fails, both slots keep their files or both have the other's. Nothing
-// happens while the engine has a request under way.
+// that kind; a file under a spare name that no journal accounts for is
+// moved into LEFTOVER first (stick/slot_changes.h). Whatever call fails, both
+// slots keep their files or both have the other's. Nothing happens while the
+// engine has a request under way.
 void swapSlots(s32 global, s32 otherSlot);
 
 // Removes the state file of the slot at SlotCursor, then its screenshot
