@@ -15,6 +15,7 @@
 #include "model/kernel/scheduler.h"
 #include "model/kernel/scheduler_errors.h"
 #include "model/kernel/suspend_events.h"
+#include "model/kernel/suspend_operation.h"
 #include "platform/address.h"
 #include "platform/memory_map.h"
 
@@ -93,6 +94,7 @@ Power::Power(Console& console) : console_(console) {
   resultWord_ = memory.reserve(4, 4, "system event result");
   handlerHead_ = memory.reserve(4, 4, "system event handler list");
   scratchpadCopy_ = memory.reserve(platform::kScratchpadSize, 64, "power service resume area: scratchpad");
+  operation_ = std::make_unique<SuspendOperation>(memory);
 
   Scheduler& scheduler = console_.scheduler();
   thread_ = scheduler.createThread("ScePowerService", kPowerServicePriority, 0,
@@ -236,8 +238,13 @@ void Power::runSuspendCycle() {
     const bool counting = cpu.countingInstructions();
     cpu.countInstructions(true);
     const u64 before = cpu.instructionCount();
-    platform::callCode(hookFunction_, hookArgument_);
-    const u64 executed = cpu.instructionCount() - before;
+    const u32 answer = operation_->call(hookFunction_, hookArgument_, suspends_);
+    if (answer != SuspendOperation::kCompleted) {
+      fail("the power service's suspend operation did not come back through its own return (v0 " +
+           std::to_string(answer) + ")");
+    }
+    // The power service's own instructions are in the steps' figures.
+    const u64 executed = cpu.instructionCount() - before - operation_->ownInstructions();
     cpu.countInstructions(counting);
     const double seconds = static_cast<double>(executed) * kRoutineClocksPerInstruction / kCpuClockHz;
     spend(static_cast<u64>(std::llround(seconds * 1e6)), "the hooked function's code");

@@ -28,8 +28,11 @@
 //      0x4003 the graphics driver copies the video memory into the volatile
 //      memory (model/edram_copy.h);
 //   6. the hookable power function with its argument record (see
-//      setHookableFunction), when one is set; the emulated code it runs takes
-//      console time by its instruction count (kRoutineClocksPerInstruction);
+//      setHookableFunction), when one is set, called by the power service's
+//      suspend operation, machine code that keeps live values across the call
+//      and checks them after it (model/kernel/suspend_operation.h); the
+//      emulated code it runs takes console time by its instruction count
+//      (kRoutineClocksPerInstruction);
 //   7. the scratchpad copied into the power service's resume area in kernel
 //      memory (the timers' and interrupt controller's registers are saved
 //      there too on the console; the model has none to save);
@@ -52,6 +55,7 @@
 // runs again and runs only let the clock go on.
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +66,7 @@
 namespace model {
 
 class Console;
+class SuspendOperation;
 
 // The power service's thread: above every module thread, so that a suspend
 // whose time has come runs before anything else.
@@ -163,8 +168,8 @@ class Power {
   void powerCallbackDone(s32 callback);
 
   // ---- The scenario's side --------------------------------------------------
-  // The function the power service calls in step 6, with platform::callCode
-  // (function, argumentRecord); 0 leaves the step out.
+  // The function the power service's suspend operation calls in step 6 with
+  // (argumentRecord); 0 leaves the step out.
   void setHookableFunction(CodeAddress function, ConsoleAddress argumentRecord);
   CodeAddress hookableFunction() const { return hookFunction_; }
   // The user's own suspend: the same cycle, with no request behind it.
@@ -236,6 +241,7 @@ class Power {
   ConsoleAddress resumeName_ = 0;
   ConsoleAddress resultWord_ = 0;
   ConsoleAddress scratchpadCopy_ = 0;
+  std::unique_ptr<SuspendOperation> operation_;
 };
 
 }  // namespace model
