@@ -34,9 +34,12 @@ int inOutThread(SceSize argumentSize, void* argument);
 int loadThread(SceSize argumentSize, void* argument);
 
 // The suspend-time routines' runners. RunRestoreRoutine is entered by the jump
-// written over the power service's hook site.
+// written over the power service's hook site. PlaceRestoreRoutine is its first
+// half, all but the call: the model's restore entry goes on into the routine
+// itself, as the console does.
 void RunSnapshotRoutine();
 void RunRestoreRoutine();
+void PlaceRestoreRoutine();
 // The jump target written over the hook site on a save: hand-written machine
 // code on the console, a function on the CPU's registers in the model.
 CodeAddress saveTrampolineAddress();

@@ -38,18 +38,22 @@ void RunSnapshotRoutine() {
   FlushCaches();
 }
 
-void RunRestoreRoutine() {
+void PlaceRestoreRoutine() {
   placeRoutine(suspend::kRestoreRoutineImage, suspend::kRestoreRoutineLength);
   handOverRoom();
   FlushCaches();
+}
+
+void RunRestoreRoutine() {
+  PlaceRestoreRoutine();
   platform::callCode(suspend::kRoutineWindow);
 #if defined(AMBERVALE_CONSOLE)
   // The routine goes on in the restored system and never comes back.
   for (;;) {
   }
 #endif
-  // In the model the restored system's call of the hooked function has run to
-  // its end when the routine returns here.
+  // The model's restore entry does not come through here
+  // (engine/host/save_trampoline.cpp).
 }
 
 }  // namespace ambervale

@@ -1,5 +1,5 @@
 // Where a state was made: one versioned record in the state header's words
-// 0xa0..0xff, filled by the engine just before the file's checksum is stamped
+// 0xa0..0xfb, filled by the engine just before the file's checksum is stamped
 // and compared with the running console before a load. A state of another
 // system version, console model, game or memory layout would wake into
 // kernel code, drivers or memory that are not the ones it was taken with.
@@ -11,13 +11,14 @@
 //   word  3  system version    sceKernelDevkitVersion (0x06060010 is 6.60)
 //   words 4..6  game identifier, 12 bytes, zero-terminated
 //   words 7..14 partitions 2, 8, 9, 11: start, size (0, 0 when absent)
-//   words 15..23 zero
+//   words 15..22 zero (the header's last word, after the record, is the
+//               save's stack pointer, stored at the save)
 #pragma once
 #include "platform/types.h"
 
 namespace ambervale::origin {
 
-inline constexpr u32 kRecordWords = 24;
+inline constexpr u32 kRecordWords = 23;
 inline constexpr u32 kMarker = 0x524f5641;  // "AVOR"
 inline constexpr u32 kVersion = 1;
 inline constexpr u32 kGameIdBytes = 12;

@@ -8,26 +8,39 @@
 	.set	noreorder
 
 /* ambervaleSaveTrampoline: records the hooked call in the image header
- * (savedArgument, savedReturn, savedContinuation), has RunSnapshotRoutine
- * build the image, then replays the two replaced instructions and goes on at
- * HookContinuation with the entry's a0 and ra.
+ * (savedArgument, savedReturn, savedContinuation, savedStack), has
+ * RunSnapshotRoutine build the image, then replays the two replaced
+ * instructions and goes on at HookContinuation with the entry's a0 and ra.
  *
- * a0 and ra are kept in s0 and s1 across the call. The caller of the hooked
- * function relies on s0 and s1 like on every callee-saved register, so their
- * own values wait in an 8-byte frame below the caller's stack pointer and go
- * back before the replay: the hooked function then goes on with every
- * callee-saved register and sp exactly as at its entry. */
+ * The caller of the hooked function keeps live values in every callee-saved
+ * register across the call and relies on its sp. The trampoline keeps all of
+ * them (s0-s7, s8, gp) in the SAVED_REGISTERS_BYTES below the entry sp, before
+ * the image is taken: a load finds them there in the saved memory, at the sp
+ * the header records, and hands them back to the saved caller. A save puts
+ * them back from there itself before the replay, so the hooked function goes
+ * on with every callee-saved register and sp exactly as at its entry. a0 and
+ * ra wait in s0 and s1 across the call. */
 	.section .text.ambervaleSaveTrampoline, "ax", @progbits
 	.align	2
 	.globl	ambervaleSaveTrampoline
 	.type	ambervaleSaveTrampoline, @function
 ambervaleSaveTrampoline:
-	addiu	$sp, $sp, -8
+	addiu	$sp, $sp, -SAVED_REGISTERS_BYTES
 	sw	$s0, 0($sp)
 	sw	$s1, 4($sp)
+	sw	$s2, 8($sp)
+	sw	$s3, 12($sp)
+	sw	$s4, 16($sp)
+	sw	$s5, 20($sp)
+	sw	$s6, 24($sp)
+	sw	$s7, 28($sp)
+	sw	$fp, 32($sp)
+	sw	$gp, 36($sp)
 
 	move	$s0, $a0
 	lui	$t0, %hi(SNAPSHOT_AREA)
+	addiu	$t2, $sp, SAVED_REGISTERS_BYTES
+	sw	$t2, %lo(SNAPSHOT_AREA + IMAGE_SAVED_STACK)($t0)
 	sw	$a0, %lo(SNAPSHOT_AREA + IMAGE_SAVED_ARGUMENT)($t0)
 	sw	$ra, %lo(SNAPSHOT_AREA + IMAGE_SAVED_RETURN)($t0)
 	lui	$t1, %hi(ambervaleHookContinuationWord)
@@ -49,7 +62,15 @@ ambervaleSaveTrampoline:
 	move	$a0, $s0
 	lw	$s0, 0($sp)
 	lw	$s1, 4($sp)
-	addiu	$sp, $sp, 8
+	lw	$s2, 8($sp)
+	lw	$s3, 12($sp)
+	lw	$s4, 16($sp)
+	lw	$s5, 20($sp)
+	lw	$s6, 24($sp)
+	lw	$s7, 28($sp)
+	lw	$fp, 32($sp)
+	lw	$gp, 36($sp)
+	addiu	$sp, $sp, SAVED_REGISTERS_BYTES
 
 	/* The hooked function's own first two words, 0x27bdfff0 and
 	 * 0xafbf0004. */

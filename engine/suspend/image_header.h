@@ -16,7 +16,10 @@
 //   0x80 checksum      the checksum record (8 words): 'AVCK', its version,
 //                      CRCs of the header and of each block; zeros in a
 //                      file written before checksums
-//   0xa0 origin        the origin record (24 words): where the image was taken
+//   0xa0 origin        the origin record (23 words): where the image was taken
+//   0xfc savedStack    the hooked call's entry sp, stored by the save
+//                      trampoline; its caller's callee-saved registers wait
+//                      just below it in block 1 (0 in a file written before)
 //   0x100 block 1 ... zeros up to block2Offset ... block 2
 #pragma once
 #include "engine/suspend/routine_window.h"
@@ -60,9 +63,16 @@ static_assert(block2OffsetFor(0x1230) == 0x1340);
 inline constexpr u32 kChecksumRecordOffset = 0x80;
 inline constexpr u32 kChecksumRecordWords = 8;
 inline constexpr u32 kOriginRecordOffset = 0xa0;
-inline constexpr u32 kOriginRecordWords = 24;
+inline constexpr u32 kOriginRecordWords = 23;
 static_assert(kChecksumRecordOffset + kChecksumRecordWords * 4 == kOriginRecordOffset);
-static_assert(kOriginRecordOffset + kOriginRecordWords * 4 == kHeaderBytes);
+static_assert(kOriginRecordOffset + kOriginRecordWords * 4 == IMAGE_SAVED_STACK);
+static_assert(IMAGE_SAVED_STACK + 4 == kHeaderBytes);
+
+// The caller's registers the save keeps below savedStack, lowest address
+// first: s0-s7, s8, gp.
+inline constexpr u32 kSavedRegistersBytes = SAVED_REGISTERS_BYTES;
+inline constexpr u32 kSavedRegisterCount = 10;
+static_assert(kSavedRegisterCount * 4 <= kSavedRegistersBytes && kSavedRegistersBytes % 16 == 0);
 
 struct ImageHeader {
   u32 magicA;
@@ -78,6 +88,7 @@ struct ImageHeader {
   u32 savedRecord[kSavedRecordWords];
   u32 checksum[kChecksumRecordWords];
   u32 origin[kOriginRecordWords];
+  u32 savedStack;
 };
 static_assert(sizeof(ImageHeader) == kHeaderBytes);
 static_assert(__builtin_offsetof(ImageHeader, marker) == 0x08);
@@ -89,5 +100,6 @@ static_assert(__builtin_offsetof(ImageHeader, savedContinuation) == IMAGE_SAVED_
 static_assert(__builtin_offsetof(ImageHeader, savedRecord) == 0x28);
 static_assert(__builtin_offsetof(ImageHeader, checksum) == kChecksumRecordOffset);
 static_assert(__builtin_offsetof(ImageHeader, origin) == kOriginRecordOffset);
+static_assert(__builtin_offsetof(ImageHeader, savedStack) == IMAGE_SAVED_STACK);
 
 }  // namespace ambervale::suspend

@@ -3,8 +3,9 @@
  * returns. Expands the image on the routine stack, writes back and
  * invalidates the caches, and then goes on in the context the image recorded
  * at save time: the hooked power-service function's third instruction, with
- * its saved first argument and return address, after replaying the two
- * instructions that the hook replaced. */
+ * its saved first argument and return address, the saved sp and the caller's
+ * callee-saved registers as the save trampoline kept them below that sp,
+ * after replaying the two instructions that the hook replaced. */
 #include "engine/suspend/routine_window.h"
 
 	.set	noreorder
@@ -12,8 +13,8 @@
 	.globl	RestoreRoutine
 	.type	RestoreRoutine, @function
 RestoreRoutine:
-	/* The restored context goes on with the stack pointer this routine was
-	 * called with. */
+	/* Only an image that recorded no stack goes on with the stack pointer
+	 * this routine was called with. */
 	move	$s0, $sp
 	lui	$sp, %hi(ROUTINE_STACK_TOP)
 	addiu	$sp, $sp, %lo(ROUTINE_STACK_TOP)
@@ -38,8 +39,28 @@ RestoreRoutine:
 	jal	invalidateCaches
 	nop
 
+	/* The saved caller goes on with the sp and the callee-saved registers
+	 * it had at the save, read from the restored memory below that sp. The
+	 * engine loads no image without them; should one come, it goes on from
+	 * this call's own stack, as such images always did. */
 	move	$sp, $s0
 	lui	$t0, %hi(SNAPSHOT_AREA)
+	lw	$t2, %lo(SNAPSHOT_AREA + IMAGE_SAVED_STACK)($t0)
+	beq	$t2, $zero, 3f
+	nop
+	addiu	$t3, $t2, -SAVED_REGISTERS_BYTES
+	lw	$s0, 0($t3)
+	lw	$s1, 4($t3)
+	lw	$s2, 8($t3)
+	lw	$s3, 12($t3)
+	lw	$s4, 16($t3)
+	lw	$s5, 20($t3)
+	lw	$s6, 24($t3)
+	lw	$s7, 28($t3)
+	lw	$fp, 32($t3)
+	lw	$gp, 36($t3)
+	move	$sp, $t2
+3:
 	lw	$a0, %lo(SNAPSHOT_AREA + IMAGE_SAVED_ARGUMENT)($t0)
 	lw	$ra, %lo(SNAPSHOT_AREA + IMAGE_SAVED_RETURN)($t0)
 	lw	$t1, %lo(SNAPSHOT_AREA + IMAGE_SAVED_CONTINUATION)($t0)

@@ -43,5 +43,13 @@
 #define IMAGE_SAVED_ARGUMENT 0x1c
 #define IMAGE_SAVED_RETURN 0x20
 #define IMAGE_SAVED_CONTINUATION 0x24
+/* The hooked function's entry sp at the save (0: an image taken before it was
+ * kept). The save trampoline keeps the caller's callee-saved registers in the
+ * SAVED_REGISTERS_BYTES just below it, on the suspending thread's stack, which
+ * block 1 captures: s0-s7, s8, gp in 4-byte steps from the lowest address.
+ * The restore puts them and this sp back before it goes on in the saved
+ * context, so the caller finds them as it left them at the save. */
+#define IMAGE_SAVED_STACK 0xfc
+#define SAVED_REGISTERS_BYTES 48
 
 #endif

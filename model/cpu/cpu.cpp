@@ -72,10 +72,12 @@ struct Cpu::ThreadCalls {
     ConsoleAddress top;
     u32 size;
     std::string owner;
+    bool kept = false;  // the caller's own (setNextStackAt): never given back
   };
   std::vector<Registers*> active;
   std::vector<Stack> stacks;  // the stacks this thread's calls run on, innermost last
   u32 wantedSize = 0;         // setNextStack
+  ConsoleAddress wantedTop = 0;  // setNextStackAt
   std::string wantedOwner;
 };
 
@@ -85,7 +87,7 @@ class Cpu::StackHold {
   StackHold(Cpu& cpu, ThreadCalls& calls, bool holds) : cpu_(cpu), calls_(calls), holds_(holds) {}
   ~StackHold() {
     if (!holds_) return;
-    cpu_.returnStack(calls_.stacks.back().top, calls_.stacks.back().size);
+    if (!calls_.stacks.back().kept) cpu_.returnStack(calls_.stacks.back().top, calls_.stacks.back().size);
     calls_.stacks.pop_back();
   }
   StackHold(const StackHold&) = delete;
@@ -165,7 +167,16 @@ void Cpu::returnStack(ConsoleAddress top, u32 size) {
 void Cpu::setNextStack(u32 size, std::string owner) {
   ThreadCalls& calls = threadCalls();
   calls.wantedSize = (size + kStackAlignment - 1) & ~(kStackAlignment - 1);
+  calls.wantedTop = 0;
   calls.wantedOwner = std::move(owner);
+}
+
+void Cpu::setNextStackAt(ConsoleAddress top, u32 size, std::string owner) {
+  if ((top & (kStackAlignment - 1)) != 0 || size < kStackReserve) {
+    fail("a kept stack at " + hex(top) + " of " + std::to_string(size) + " bytes is not one");
+  }
+  setNextStack(size, std::move(owner));
+  threadCalls().wantedTop = top;
 }
 
 void Cpu::checkStackBottom(const ThreadCalls& calls, const Registers& registers) const {
@@ -191,8 +202,11 @@ u32 Cpu::call(CodeAddress code, const u32* arguments, int count) {
   const bool freshStack = calls.active.empty() || calls.wantedSize != 0;
   if (freshStack) {
     const u32 size = calls.wantedSize != 0 ? calls.wantedSize : kEmulatedStackSize;
-    calls.stacks.push_back({takeStack(size), size, calls.wantedSize != 0 ? calls.wantedOwner : std::string()});
+    const bool kept = calls.wantedTop != 0;
+    calls.stacks.push_back({kept ? calls.wantedTop : takeStack(size), size,
+                            calls.wantedSize != 0 ? calls.wantedOwner : std::string(), kept});
     calls.wantedSize = 0;
+    calls.wantedTop = 0;
     calls.wantedOwner.clear();
     registers.gpr[platform::host::kSp] = calls.stacks.back().top - kArgumentArea;
     if (!calls.active.empty()) registers.gpr[platform::host::kGp] = calls.active.back()->gpr[platform::host::kGp];

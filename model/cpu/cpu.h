@@ -88,6 +88,10 @@ class Cpu {
   // (module and thread) names it when code runs past its bottom, which stops
   // the run. Without it an outermost call gets kEmulatedStackSize bytes.
   void setNextStack(u32 size, std::string owner);
+  // The same, on a stack the caller keeps (`size` bytes below `top`), so that
+  // every such call of one thread runs at the same addresses, as a console
+  // thread's calls do on its one stack.
+  void setNextStackAt(ConsoleAddress top, u32 size, std::string owner);
   // Runs from these registers (pc first) until the code reaches
   // layout::kReturnSentinel; the registers are those it ends with.
   void run(Registers& registers);

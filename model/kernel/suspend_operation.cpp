@@ -6,6 +6,7 @@
 
 #include "model/console.h"
 #include "model/cpu/code_words.h"
+#include "model/cpu/cpu.h"
 #include "model/fail.h"
 #include "model/kernel/power.h"
 #include "model/memory/memory.h"
@@ -167,6 +168,7 @@ std::vector<u32> operationCode(ConsoleAddress block, u32& straightRun) {
 
 SuspendOperation::SuspendOperation(Memory& memory) : memory_(memory) {
   values_ = memory_.reserve(4 * kBlockWords, 16, "power service: the suspend operation's live values");
+  stack_ = memory_.reserve(kStackBytes, 16, "power service: the suspending thread's stack");
   const std::vector<u32> words = operationCode(values_, ownInstructions_);
   code_ = memory_.reserve(static_cast<u32>(4 * words.size()), 16, "power service: _scePowerSuspendOperation");
   for (u32 i = 0; i < words.size(); ++i) memory_.write32(code_ + 4 * i, words[i]);
@@ -182,6 +184,9 @@ u32 SuspendOperation::call(CodeAddress function, ConsoleAddress argument, u32 su
   for (u32 slot = 0; slot < kRegisterCount + kFrameWordCount; ++slot) {
     memory_.write32(values_ + 4 * (kRegisterWords + slot), liveValue(suspend, slot));
   }
+  // The power service's thread runs every suspend at the same addresses of
+  // its one stack: a load goes on in the saved call on that same stack.
+  Console::current().cpu().setNextStackAt(stack_ + kStackBytes, kStackBytes, "the power service's suspend");
   return platform::callCode(code_, function, argument);
 }
 

@@ -28,6 +28,8 @@ class SuspendOperation {
   static constexpr u32 kFrameBytes = 352;
   static constexpr u32 kFirstLiveFrameWord = 256;
   static constexpr u32 kLastLiveFrameWord = 348;
+  // The stack the code and everything the hooked function calls run on.
+  static constexpr u32 kStackBytes = 0x4000;
 
   explicit SuspendOperation(Memory& memory);
 
@@ -49,6 +51,7 @@ class SuspendOperation {
   ConsoleAddress values_ = 0;
   CodeAddress code_ = 0;
   u32 ownInstructions_ = 0;
+  ConsoleAddress stack_ = 0;
 };
 
 }  // namespace model

@@ -75,9 +75,11 @@ void expectCompleteImage(ImageBuffers& buffers, const std::vector<u8>& record) {
   EXPECT_LE(h.block2Offset + h.block2Length, buffers.area.length);
   EXPECT_EQ(std::memcmp(h.savedRecord, record.data(), kSavedRecordBytes), 0);
 
-  // What no reader looks at is zeros, not what the area held before.
+  // What no reader looks at is zeros, not what the area held before. The
+  // header's last word, savedStack, is the save trampoline's, like the other
+  // saved words.
   const u8* image = buffers.imageBytes();
-  EXPECT_TRUE(std::all_of(image + 0x80, image + 0x100, [](u8 b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(image + 0x80, image + 0xfc, [](u8 b) { return b == 0; }));
   EXPECT_TRUE(std::all_of(image + 0x100 + h.block1Length, image + h.block2Offset,
                           [](u8 b) { return b == 0; }));
 
