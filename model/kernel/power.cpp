@@ -243,6 +243,7 @@ void Power::runSuspendCycle() {
       fail("the power service's suspend operation did not come back through its own return (v0 " +
            std::to_string(answer) + ")");
     }
+    checkedOperations_.push_back(operation_->valuesInMemory());
     // The power service's own instructions are in the steps' figures.
     const u64 executed = cpu.instructionCount() - before - operation_->ownInstructions();
     cpu.countInstructions(counting);

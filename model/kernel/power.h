@@ -186,6 +186,10 @@ class Power {
   bool suspending() const { return pending_ || inCycle_; }
   // Suspend cycles begun since boot (a cancelled query counts).
   u32 suspendCount() const { return suspends_; }
+  // One entry per hooked call whose suspend operation came back with every
+  // value checked: the number of the suspend whose values it checked (the
+  // suspend's own after a save, the saved suspend's after a load).
+  const std::vector<u32>& checkedOperations() const { return checkedOperations_; }
   // When the console last woke (the clock at the wake-up), if it ever slept.
   std::optional<u64> lastWake() const { return lastWake_; }
   const std::vector<PowerEvent>& events() const { return events_; }
@@ -242,6 +246,7 @@ class Power {
   ConsoleAddress resultWord_ = 0;
   ConsoleAddress scratchpadCopy_ = 0;
   std::unique_ptr<SuspendOperation> operation_;
+  std::vector<u32> checkedOperations_;
 };
 
 }  // namespace model

@@ -174,6 +174,8 @@ SuspendOperation::SuspendOperation(Memory& memory) : memory_(memory) {
   for (u32 i = 0; i < words.size(); ++i) memory_.write32(code_ + 4 * i, words[i]);
 }
 
+u32 SuspendOperation::valuesInMemory() const { return memory_.read32(values_ + 4 * kNumberWord); }
+
 u32 SuspendOperation::liveValue(u32 suspend, u32 slot) {
   // Distinct per suspend and per slot, and never a plausible address or 0.
   return 0x51000000u ^ ((suspend & 0xfffu) << 12) ^ (slot << 4) ^ 0x00f0000bu;

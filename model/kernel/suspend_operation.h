@@ -38,6 +38,9 @@ class SuspendOperation {
   u32 call(CodeAddress function, ConsoleAddress argument, u32 suspend);
 
   CodeAddress code() const { return code_; }
+  // The number of the suspend whose values the block holds: after a call
+  // that went on in a loaded moment, the saved suspend's.
+  u32 valuesInMemory() const;
   // The instructions the code itself executes in a call that checks out
   // (the hooked function's not counted).
   u32 ownInstructions() const { return ownInstructions_; }

@@ -1,5 +1,7 @@
 // Saves and loads carried end to end on the console model, with the real
 // suspend-time routines on the emulated CPU.
+#include <gmock/gmock.h>
+
 #include <cstring>
 
 #include "engine/engine_state.h"
@@ -137,6 +139,34 @@ TEST_F(SaveLoad, SavesAndLoadsGoOnAfterALoad) {
   ASSERT_TRUE(restored_.taken);
   EXPECT_EQ(restoreDifference_, 0u);
   EXPECT_EQ(restored_.frame, saved_.frame);
+}
+
+// The power service's suspend operation keeps live values in every
+// callee-saved register and in its frame across the hooked call, different for
+// each suspend. A save hands them back as they were; a load goes on in the
+// saved suspend's operation, at its sp and with its registers, which then
+// finds the values of that suspend (memory is the saved moment's).
+TEST_F(SaveLoad, ALoadGoesOnInTheSavedSuspendsOperationAtItsStackWithItsRegisters) {
+  boot();
+  hold(kSaveU);
+  settle();
+  const u32 savedSuspend = console().power().suspendCount();
+  const ImageHeader header = headerOf(readHostFile(statePath('u')));
+  ASSERT_EQ(header.magicA, ambervale::suspend::kMagicA);
+  // The hooked call's entry sp, with the caller's registers below it.
+  EXPECT_NE(header.savedStack, 0u);
+  EXPECT_EQ(header.savedStack % 16, 0u);
+  hold(platform::kButtonRTrigger | platform::kButtonCross);
+  settle();
+  const u32 secondSave = console().power().suspendCount();
+  EXPECT_THAT(console().power().checkedOperations(), ::testing::ElementsAre(savedSuspend, secondSave));
+
+  hold(kLoadU);
+  settle();
+  EXPECT_EQ(console().memory().read32(0x8a000008), ambervale::suspend::kMarkerRestored);
+  EXPECT_THAT(console().power().checkedOperations(),
+              ::testing::ElementsAre(savedSuspend, secondSave, savedSuspend));
+  EXPECT_GT(console().power().suspendCount(), secondSave);
 }
 
 // Before a reboot the flash drivers are registered afresh only after a restore.

@@ -81,6 +81,12 @@ TEST_F(EnginePrxOnTheModel, ShortcutSaveThenLoadBringsTheSavedMomentBack) {
   EXPECT_EQ(header.magicA, ambervale::suspend::kMagicA);
   EXPECT_EQ(header.marker, ambervale::suspend::kMarkerSnapshot);
   EXPECT_EQ(file.size(), header.block2Offset + header.block2Length);
+  // The power service's suspend operation found every register, sp and frame
+  // word it keeps across the hooked call as it left them; the hooked call's
+  // entry sp is in the header, its caller's registers below it.
+  const u32 savedSuspend = console_->power().suspendCount();
+  EXPECT_EQ(console_->power().checkedOperations(), std::vector<u32>{savedSuspend});
+  EXPECT_NE(header.savedStack, 0u);
   // The game went on after the save.
   const u32 frameAfterSave = console_->game().frameCounter();
   EXPECT_GT(frameAfterSave, saved_.frame);
@@ -101,6 +107,9 @@ TEST_F(EnginePrxOnTheModel, ShortcutSaveThenLoadBringsTheSavedMomentBack) {
   EXPECT_EQ(console_->io().callCount(model::IoCall::Write), writesBefore);
   EXPECT_EQ(console_->memory().read32(0x8a000008), ambervale::suspend::kMarkerRestored);
   EXPECT_EQ(stateFile(), file);
+  // The load went on in the saved suspend's operation, at its sp and with its
+  // registers: it found the values of the saved suspend.
+  EXPECT_EQ(console_->power().checkedOperations(), (std::vector<u32>{savedSuspend, savedSuspend}));
 }
 
 }  // namespace

@@ -136,6 +136,9 @@ class HookEntries : public ::testing::Test {
     ++test->windowEntries_;
     uc_reg_read(uc, kSp, &test->windowSp_);
     uc_reg_read(uc, kRa, &test->windowRa_);
+    // What the image captures below the hooked call's entry sp.
+    uc_mem_read(uc, kStackTop - ambervale::suspend::kSavedRegistersBytes, test->keptAtWindow_,
+                sizeof test->keptAtWindow_);
   }
 
   std::optional<prx::elf::File> elf_;
@@ -145,6 +148,7 @@ class HookEntries : public ::testing::Test {
   int windowEntries_ = 0;
   std::uint32_t windowSp_ = 0;
   std::uint32_t windowRa_ = 0;
+  std::uint32_t keptAtWindow_[ambervale::suspend::kSavedRegisterCount] = {};
 };
 
 TEST_F(HookEntries, SaveTrampolineRecordsTheCallBuildsTheImageAndGoesOnAsTheHookedFunction) {
@@ -160,6 +164,12 @@ TEST_F(HookEntries, SaveTrampolineRecordsTheCallBuildsTheImageAndGoesOnAsTheHook
   EXPECT_EQ(read32(header + offsetof(ambervale::suspend::ImageHeader, savedReturn)), kCallerReturn);
   EXPECT_EQ(read32(header + offsetof(ambervale::suspend::ImageHeader, savedContinuation)),
             kContinuation);
+  // The entry sp, and below it, while the routine runs, the caller's s0-s7,
+  // s8 and gp: a load hands them back to the saved caller from there.
+  EXPECT_EQ(read32(header + offsetof(ambervale::suspend::ImageHeader, savedStack)), kStackTop);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(keptAtWindow_[i], callerSaved(i)) << "s" << i;
+  EXPECT_EQ(keptAtWindow_[8], 0xF00F0000u);
+  EXPECT_EQ(keptAtWindow_[9], 0x6F000000u);
 
   // RunSnapshotRoutine ran the window once, with RoutineRan set before.
   EXPECT_EQ(windowEntries_, 1);
