@@ -47,6 +47,15 @@ constexpr const char* kStems[] = {"ABCD12345_u",   "ABCD12345_d", "ABCD12345_l",
 constexpr u32 kStemCount = sizeof kStems / sizeof kStems[0];
 constexpr const char* kExtensions[] = {"bin", "bmp", "new", "old", "bmn", "bmo", "txt", "BIN"};
 constexpr char kSlotLetters[] = {'u', 'd', 'l'};
+// What contentAt says of a name with no file: longer than any file the stick
+// holds, so no content can pass for it.
+const std::string kMissing(flatstick::kMaxData + 1, '-');
+
+// Bytes no terminal shows (and the terminator) as '?', for the report.
+std::string printable(std::string text) {
+  for (char& c : text) c = (c >= ' ' && c <= '~') ? c : '?';
+  return text;
+}
 
 // What the run began with, for the report of a failure.
 std::string layout;
@@ -58,8 +67,9 @@ void check(bool holds, const char* what) {
   const flatstick::Entry* all = flatstick::entries();
   for (u32 i = 0; i < flatstick::kMaxEntries; ++i) {
     if (!all[i].used) continue;
-    std::fprintf(stderr, "  %s%s %.*s\n", all[i].path, all[i].folder ? "/" : "",
-                 static_cast<int>(all[i].size), reinterpret_cast<const char*>(all[i].data));
+    const std::string data(reinterpret_cast<const char*>(all[i].data), all[i].size);
+    std::fprintf(stderr, "  %s%s %s\n", printable(all[i].path).c_str(), all[i].folder ? "/" : "",
+                 printable(data).c_str());
   }
   std::abort();
 }
@@ -93,7 +103,7 @@ bool isSlotPassingName(const std::string& path) {
 
 std::string contentAt(const std::string& path) {
   const flatstick::Entry* e = flatstick::find(path.c_str());
-  if (e == nullptr || e->folder) return "<missing>";
+  if (e == nullptr || e->folder) return kMissing;
   return std::string(reinterpret_cast<const char*>(e->data), e->size);
 }
 
@@ -110,7 +120,7 @@ struct Slot {
 // As the menu shows it: no picture without a state.
 Slot shown(char letter) {
   Slot s{contentAt(slotPath(letter, "bin")), contentAt(slotPath(letter, "bmp"))};
-  if (s.state == "<missing>") s.picture = "<missing>";
+  if (s.state == kMissing) s.picture = kMissing;
   return s;
 }
 
@@ -185,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             static_cast<u32>(content.size()))) {
       continue;
     }
-    layout += "  " + path + " " + content + "\n";
+    layout += "  " + printable(path) + " " + printable(content) + "\n";
     std::string foldedStem;
     std::string foldedExtension;
     split(stem + "." + extension, foldedStem, foldedExtension);
@@ -308,9 +318,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exchange of two slots.
   const Slot beforeA = shown(swapA);
   const Slot beforeB = shown(swapB);
-  const bool anything = beforeA.state != "<missing>" || beforeB.state != "<missing>" ||
-                        contentAt(slotPath(swapA, "bmp")) != "<missing>" ||
-                        contentAt(slotPath(swapB, "bmp")) != "<missing>";
+  const bool anything = beforeA.state != kMissing || beforeB.state != kMissing ||
+                        contentAt(slotPath(swapA, "bmp")) != kMissing ||
+                        contentAt(slotPath(swapB, "bmp")) != kMissing;
   const std::string nameA = std::string(kSet) + swapA;
   const std::string nameB = std::string(kSet) + swapB;
   const bool exchanged = slotfiles::exchangeSlotFiles(kFolder, nameA.c_str(), nameB.c_str());
