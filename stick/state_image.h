@@ -112,6 +112,8 @@ enum class ImageProblem : u32 {
   kBlock2Checksum,
   kBadBlock1,          // block 1 does not expand to exactly its range
   kBadBlock2,
+  kNoSavedStack,       // no saved call's sp in kernel memory: written by an engine
+                       // that kept none, whose load could not hand it back
 };
 
 // The one test of a header's structure against the length of the file (or of
@@ -170,6 +172,8 @@ constexpr const char* describeImageProblem(ImageProblem problem) {
     case ImageProblem::kBlock2Checksum: return "block 2 checksum does not match: block 2 is damaged";
     case ImageProblem::kBadBlock1: return "block 1 is corrupt: it does not expand to exactly its 32 MiB";
     case ImageProblem::kBadBlock2: return "block 2 is corrupt: it does not expand to exactly its 4 MiB";
+    case ImageProblem::kNoSavedStack:
+      return "no saved stack pointer: written by an earlier engine, whose load cannot go on safely";
   }
   return "unknown problem";
 }

@@ -22,7 +22,15 @@ ImageProblem checkSavedWords(const StateImage& header, CodeAddress continuation)
   if (!isKernelWord(header.savedReturn)) return ImageProblem::kBadSavedReturn;
   const bool continuationFits = continuation == kAnyContinuation ? isKernelWord(header.savedContinuation)
                                                                  : header.savedContinuation == continuation;
-  return continuationFits ? ImageProblem::kNone : ImageProblem::kBadContinuation;
+  if (!continuationFits) return ImageProblem::kBadContinuation;
+  // The restore reads the saved caller's registers from below the saved sp;
+  // a file without one (an earlier engine's) would go on with the load's own
+  // stack and registers, which the saved caller cannot use.
+  if (!isKernelWord(header.savedStack) ||
+      header.savedStack < kKernelMemory + suspend::kSavedRegistersBytes) {
+    return ImageProblem::kNoSavedStack;
+  }
+  return ImageProblem::kNone;
 }
 
 void copyHeader(StateImage& header, const u8* image) {

@@ -8,7 +8,8 @@
 //   3. the saved words fit this engine: the argument a word-aligned record in
 //      kernel memory, the return address word-aligned in kernel memory, the
 //      continuation this engine's own (a file taken on another system
-//      version or console goes on elsewhere);
+//      version or console goes on elsewhere), the saved sp word-aligned in
+//      kernel memory (a file of an earlier engine has none);
 //   4. with a checksum record, both blocks' CRCs match;
 //   5. both blocks expand to exactly their ranges (validated, nothing written).
 //

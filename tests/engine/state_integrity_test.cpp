@@ -1,7 +1,8 @@
 // A state file's checksum and saved words on the console model: the engine
 // stamps every file it writes, and a load of a file damaged by one byte, or
-// taken on another system (another continuation), is refused before anything
-// is expanded, while a file written before checksums still loads.
+// taken on another system (another continuation), or written by an engine
+// that kept no sp of the saved call, is refused before anything is expanded,
+// while a file written before checksums still loads.
 #include <cstring>
 #include <fstream>
 
@@ -61,10 +62,16 @@ TEST_F(StateIntegrity, SavedFilesCarryAChecksumAndDamagedOnesNeverLoad) {
   setWord(argument, 0x1c, wordAt(argument, 0x1c) | 2);
   std::vector<u8> noMarker = good;
   setWord(noMarker, 0x80, 0);
+  // As an engine wrote it that kept no sp of the saved call: its load could
+  // not hand the saved caller its sp and registers back.
+  std::vector<u8> noStack = good;
+  setWord(noStack, 0xfc, 0);
+  ambervale::stampChecksum(*reinterpret_cast<ambervale::StateImage*>(noStack.data()));
   writeSlot('d', literal);
   writeSlot('l', oldForeign);
   writeSlot('r', argument);
   writeSlot('c', noMarker);
+  writeSlot('t', noStack);
   std::vector<u8> old = good;
   std::memset(old.data() + 0x80, 0, 0x20);
   writeSlot('x', old);
@@ -72,7 +79,7 @@ TEST_F(StateIntegrity, SavedFilesCarryAChecksumAndDamagedOnesNeverLoad) {
   const u32 hookSite = state.powerHookSite;
   const u32 hookWord = console().memory().read32(hookSite);
   const u32 suspends = console().power().suspendCount();
-  for (const char slot : {'d', 'l', 'r', 'c'}) {
+  for (const char slot : {'d', 'l', 'r', 'c', 't'}) {
     ASSERT_TRUE(fileExists(statePath(slot)));
     ambervale::pspLsLoadState(slot, 0);
     settle(1'000'000);

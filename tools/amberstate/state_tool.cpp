@@ -115,6 +115,7 @@ std::string describeFields(const StateImage& h) {
   field("savedArgument", h.savedArgument);
   field("savedReturn", h.savedReturn);
   field("savedContinuation", h.savedContinuation);
+  field("savedStack", h.savedStack);
   text << "checksum          " << checksumLine(h) << "\n";
   text << describeOrigin(h);
   const double captured = static_cast<double>(ambervale::kBlock1SourceBytes + ambervale::kBlock2SourceBytes);

@@ -104,6 +104,7 @@ void TenantsScenario::writeMadeUpState(const std::string& consolePath,
   header.savedArgument = 0x88100000;
   header.savedReturn = 0x88100000;
   header.savedContinuation = ambervale::engineState().hookContinuation;
+  header.savedStack = 0x88100300;
   if (origin != nullptr) ambervale::origin::writeRecord(header.origin, *origin);
   std::vector<u8> file(header.block2Offset + header.block2Length, 0);
   std::memcpy(file.data(), &header, sizeof header);

@@ -22,6 +22,7 @@ inline std::string listedStateFile(u32 length, char fill = 's') {
   header.savedArgument = 0x88100000;
   header.savedReturn = 0x88100100;
   header.savedContinuation = 0x88100200;
+  header.savedStack = 0x88100300;
   std::string file(length, fill);
   std::memcpy(file.data(), &header, sizeof header);
   return file;

@@ -23,6 +23,7 @@ constexpr ambervale::ImageGeometry kSmall{4096, 1024, 1u << 20};
 constexpr std::uint32_t kArgument = 0x880fe000;
 constexpr std::uint32_t kReturn = 0x88012340;
 constexpr std::uint32_t kContinuation = 0x88054328;
+constexpr std::uint32_t kStack = 0x880a3f00;
 
 std::uint32_t wordAt(const Bytes& b, std::size_t at) {
   std::uint32_t v;
@@ -58,6 +59,7 @@ Bytes image(bool stamped) {
   for (std::size_t i = 0; i < std::size(words); ++i) setWord(file, i * 4, words[i]);
   for (std::uint32_t i = 0; i < 22; ++i) setWord(file, 0x28 + i * 4, 0x88100000 + i);
   setWord(file, 0xa0, 0x524f5641);  // an origin record's marker: covered like any header word
+  setWord(file, 0xfc, kStack);
   if (stamped) ambervale::stampChecksum(*reinterpret_cast<StateImage*>(file.data()));
   return file;
 }
@@ -84,6 +86,7 @@ bool caughtWithoutChecksum(std::uint32_t word, int bit) {
   if (word == 7 || word == 8) return bit < 2 || bit >= 23;  // alignment, leaves 0x88000000..0x88800000
   if (word == 9) return true;                  // held to this engine's continuation
   if (word < 32) return false;                 // the saved record: nothing to hold it to
+  if (word == 63) return bit < 2 || bit >= 23;  // the saved sp: as the saved return address
   return word < 40;                            // checksum record; the origin is not checked here
 }
 
@@ -134,6 +137,12 @@ TEST(StateImageCheck, CraftedFiles) {
        ImageProblem::kBadSavedReturn},
       {"a word of the saved record", [](Bytes& b) { setWord(b, 0x40, 7); }, ImageProblem::kHeaderChecksum,
        ImageProblem::kNone},
+      {"no saved sp (an earlier engine's file)", [](Bytes& b) { setWord(b, 0xfc, 0); },
+       ImageProblem::kHeaderChecksum, ImageProblem::kNoSavedStack},
+      {"saved sp with no room for the registers below it", [](Bytes& b) { setWord(b, 0xfc, 0x88000020); },
+       ImageProblem::kHeaderChecksum, ImageProblem::kNoSavedStack},
+      {"saved sp in user memory", [](Bytes& b) { setWord(b, 0xfc, 0x08a00000); }, ImageProblem::kHeaderChecksum,
+       ImageProblem::kNoSavedStack},
       {"the checksum marker alone",
        [](Bytes& b) {
          std::memset(b.data() + 0x80, 0, 0x20);

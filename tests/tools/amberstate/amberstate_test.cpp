@@ -59,6 +59,7 @@ Bytes dump(std::size_t size, std::uint32_t seed) {
 constexpr std::uint32_t kSavedArgument = 0x880fe000;
 constexpr std::uint32_t kSavedReturn = 0x88012340;
 constexpr std::uint32_t kSavedContinuation = 0x88054328;
+constexpr std::uint32_t kSavedStack = 0x880a3f00;
 
 struct Result {
   int code;
@@ -85,6 +86,7 @@ class AmberstateTest : public ::testing::Test {
     setWord(context, 0x20, kSavedReturn);
     setWord(context, 0x24, kSavedContinuation);
     setWord(context, 0x28, 0x1234);
+    setWord(context, 0xfc, kSavedStack);
     writeBytes(directory_ / "context.bin", context);
     const Result packed =
         runTool({"pack", path("main.bin"), path("upper.bin"), path("state.bin"), path("context.bin")});
@@ -138,10 +140,11 @@ TEST_F(AmberstateTest, PackBuildsTheImageAsTheSnapshotDoes) {
   EXPECT_EQ(word(s, 0x20), kSavedReturn);
   EXPECT_EQ(word(s, 0x24), kSavedContinuation);
   EXPECT_EQ(word(s, 0x28), 0x1234u);
+  EXPECT_EQ(word(s, 0xfc), kSavedStack);
   EXPECT_EQ(word(s, 0x80), 0x4b435641u);  // "AVCK"
   EXPECT_EQ(word(s, 0x84), 1u);
   EXPECT_TRUE(std::all_of(s.begin() + 0x2c, s.begin() + 0x80, [](std::uint8_t b) { return b == 0; }));
-  EXPECT_TRUE(std::all_of(s.begin() + 0x94, s.begin() + 0x100, [](std::uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(s.begin() + 0x94, s.begin() + 0xfc, [](std::uint8_t b) { return b == 0; }));
   EXPECT_TRUE(std::all_of(s.begin() + 0x100 + block1Length, s.begin() + block2Offset,
                           [](std::uint8_t b) { return b == 0; }));
   EXPECT_EQ(amberstate::verifyImage(s), "");

@@ -93,6 +93,7 @@ class StateManager : public ::testing::Test {
     setWord(context, 0x1c, 0x880fe000);
     setWord(context, 0x20, 0x88012340);
     setWord(context, 0x24, 0x88054328);
+    setWord(context, 0xfc, 0x880a3f00);
     writeBytes(root_ / "template.bin", context);
     const Result packed =
         runTool({"pack", path("main.bin"), path("upper.bin"), path("state.bin"), path("template.bin")});
