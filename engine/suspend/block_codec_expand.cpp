@@ -135,19 +135,19 @@ __attribute__((noinline)) void copyNearMatch(u8* op, u32 distance, u32 length) {
 }
 
 // A level-1 match whose control byte was read, with no length tested: the
-// caller keeps it far from both ends. False for a distance beyond what was
-// produced. A match from 8 back or more goes in whole 8-byte steps (up to
-// 7 scratch bytes past it), a nearer one in the out-of-line copy. The
-// distance is tested as the match's start against the output's: the caller
-// makes sure the output does not start within 8 KiB of address 0, so the
-// subtraction cannot wrap.
-__attribute__((always_inline)) inline bool expandMatch(const u8*& ip, u8*& op, u8* const out, u32 control) {
+// caller keeps it far from both ends. Reads the next instruction's control
+// byte with the match's own (one step of the block pointer for both). False
+// for a distance beyond what was produced. A match from 8 back or more goes
+// in whole 8-byte steps (up to 7 scratch bytes past it), a nearer one in the
+// out-of-line copy. The distance is tested as the match's start against the
+// output's: the caller makes sure the output does not start within 8 KiB of
+// address 0, so the subtraction cannot wrap.
+__attribute__((always_inline)) inline bool expandMatch(const u8*& ip, u8*& op, u8* const out, u32& control) {
   const u32 high = (control & kControlLowMask) << 8;
   if (control < (kLongMatchKind << kControlKindShift)) {
     // 3 to 8 bytes: from 8 back one 8-byte step.
     const u32 length = (control >> kControlKindShift) + kMatchLengthBias;
     const u32 distanceCode = high | ip[0];
-    ip += 1;
     // One past the match's start, so that the test is one compare.
     const usize afterStart = reinterpret_cast<usize>(op) - distanceCode;
     if (afterStart <= reinterpret_cast<usize>(out)) {
@@ -159,11 +159,12 @@ __attribute__((always_inline)) inline bool expandMatch(const u8*& ip, u8*& op, u
       copyNearMatch(op, distanceCode + 1, length);
     }
     op += length;
+    control = ip[1];
+    ip += 2;
     return true;
   }
   const u32 length = kLongMatchBase + ip[0];
   const u32 distanceCode = high | ip[1];
-  ip += 2;
   const usize afterStart = reinterpret_cast<usize>(op) - distanceCode;
   if (afterStart <= reinterpret_cast<usize>(out)) {
     return false;
@@ -174,6 +175,8 @@ __attribute__((always_inline)) inline bool expandMatch(const u8*& ip, u8*& op, u
     copyNearMatch(op, distanceCode + 1, length);
   }
   op += length;
+  control = ip[2];
+  ip += 3;
   return true;
 }
 
@@ -193,9 +196,7 @@ __attribute__((always_inline)) inline bool expandStep(const u8*& ip, u8*& op, u8
     control = *ip++;
     if (control < kMaxLiteralRun) return true;
   }
-  if (!expandMatch(ip, op, out, control)) return false;
-  control = *ip++;
-  return true;
+  return expandMatch(ip, op, out, control);
 }
 
 // Room in the block and in the output beyond which sixteen steps cannot reach:
