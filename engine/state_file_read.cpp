@@ -11,6 +11,7 @@
 #include "engine/state_files.h"
 #include "stick/state_image_check.h"
 #include "stick/state_outcome.h"
+#include "stick/state_warnings.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
@@ -79,9 +80,15 @@ Pass readPass(const char* path) {
     // since a state of another system version also fails the file's own
     // check of its saved words, and the player is best told why.
     pass.refusal = prepareLoadStaging(header, length);
-    if (pass.refusal == 0 &&
-        checkStateHeader(header, length, engineState().hookContinuation) != ImageProblem::kNone) {
-      pass = refusedForFile(kOutcomeDamagedStateFile);
+    if (pass.refusal == 0) {
+      const ImageProblem problem = checkStateHeader(header, length, engineState().hookContinuation);
+      if (problem == ImageProblem::kNoSavedStack) {
+        const StateWarning warning = stateWarning(kOutcomeEarlierEngine);
+        reportRefusal(kOutcomeEarlierEngine, warning.cause, warning.change);
+        pass = refusedForFile(kOutcomeEarlierEngine);
+      } else if (problem != ImageProblem::kNone) {
+        pass = refusedForFile(kOutcomeDamagedStateFile);
+      }
     }
     if (pass.refusal == 0) pass = readImage(fd, header, length);
     if (pass.refusal != 0) releaseStaging();

@@ -54,8 +54,12 @@ inline constexpr s32 kOutcomeMadeElsewhere = -13;
 // A save while the game's network modules are loaded and the firmware offers
 // no call that reads the WLAN's state: it may be a network game.
 inline constexpr s32 kOutcomeNetworkUnknown = -14;
+// A load of a state file written by an earlier engine, which kept no stack
+// pointer of the saved call: the load could not hand the saved power service
+// back its stack and registers, and the console would wake into a broken call.
+inline constexpr s32 kOutcomeEarlierEngine = -15;
 inline constexpr s32 kOutcomeFirstTenantCode = kOutcomeIsoCache;
-inline constexpr s32 kOutcomeLastTenantCode = kOutcomeNetworkUnknown;
+inline constexpr s32 kOutcomeLastTenantCode = kOutcomeEarlierEngine;
 
 constexpr bool outcomeIsFinal(s32 outcome) { return outcome != kOutcomePending; }
 

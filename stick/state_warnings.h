@@ -1,5 +1,6 @@
 // Why a save or a load was refused because of who else uses the upper memory
-// or where the state was made (stick/state_outcome.h, -7 to -14), and what
+// or where or by what the state was made (stick/state_outcome.h, -7 to -15),
+// and what
 // the player can change: two short lines per refusal, printed by the engine
 // through the kernel's printf and shown by the menu under its
 // "STATE NOT SAVED!" or "STATE NOT LOADED!".
@@ -43,6 +44,8 @@ constexpr StateWarning stateWarning(s32 outcome) {
       return {"state made on another setup", "load it where it was made"};
     case kOutcomeNetworkUnknown:
       return {"WLAN state cannot be read here", "leave network play to save"};
+    case kOutcomeEarlierEngine:
+      return {"state of an older Ambervale", "it cannot load: save anew"};
     default:
       return {nullptr, nullptr};
   }

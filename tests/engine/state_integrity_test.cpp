@@ -10,6 +10,7 @@
 #include "engine/engine_state.h"
 #include "stick/state_checksum.h"
 #include "stick/state_image_check.h"
+#include "stick/state_outcome.h"
 #include "engine_fixture.h"
 #include "model/memory/memory.h"
 #include "model/kernel/power.h"
@@ -85,6 +86,10 @@ TEST_F(StateIntegrity, SavedFilesCarryAChecksumAndDamagedOnesNeverLoad) {
     settle(1'000'000);
     EXPECT_EQ(console().power().suspendCount(), suspends) << "slot " << slot << " was loaded";
     EXPECT_EQ(console().memory().read32(hookSite), hookWord) << "slot " << slot;
+    // The earlier engine's file is told apart from a damaged one.
+    EXPECT_EQ(ambervale::pspLsGetLastResult(),
+              slot == 't' ? ambervale::kOutcomeEarlierEngine : ambervale::kOutcomeDamagedStateFile)
+        << "slot " << slot;
   }
 
   // A file from before checksums loads as before.
