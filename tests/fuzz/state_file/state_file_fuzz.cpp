@@ -38,6 +38,7 @@ constexpr ambervale::ImageGeometry kGeometry{1024, 256, 1u << 16};
 constexpr std::uint32_t kArgument = 0x880fe000;
 constexpr std::uint32_t kReturn = 0x88012340;
 constexpr std::uint32_t kContinuation = 0x88054328;
+constexpr std::uint32_t kStack = 0x880a3f00;
 constexpr std::size_t kPrefix = 6;
 
 void require(bool holds) {
@@ -113,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setWord(image, 0x1c, kArgument);
     setWord(image, 0x20, kReturn);
     setWord(image, 0x24, kContinuation);
+    setWord(image, 0xfc, kStack);
   }
   StateImage header{};
   std::memcpy(&header, image.data(), std::min(image.size(), sizeof header));
