@@ -40,6 +40,26 @@ constexpr u32 kCacheLine = 0x40;
 constexpr u32 kTagDirty = 1u << 20;
 constexpr u32 kTagOfMainMemory = 0x44000;
 
+// The snapshot's compressor is the codec's own code built for the console's
+// CPU: its blocks are the host compressor's, byte for byte, so the codec's
+// tests on the host speak for the blocks the console writes.
+void expectBlockOfTheHostCompressor(const std::vector<u8>& source, const u8* block, u32 length, const char* what) {
+  std::vector<u8> host(static_cast<std::size_t>(codec::fastlz_bound(static_cast<int>(source.size()))));
+  const int hostLength = codec::fastlz_compress_level(1, source.data(), static_cast<int>(source.size()), host.data());
+  EXPECT_EQ(static_cast<int>(length), hostLength) << what;
+  const int common = std::min(hostLength, static_cast<int>(length));
+  const auto difference = std::mismatch(host.begin(), host.begin() + common, block);
+  EXPECT_EQ(difference.first, host.begin() + common)
+      << what << " differs from the host compressor's at byte " << (difference.first - host.begin());
+}
+
+void expectBlocksOfTheHostCompressor(RoutineRunner& runner, const std::vector<u8>& block1,
+                                     const std::vector<u8>& block2) {
+  const ImageHeader& h = runner.header();
+  expectBlockOfTheHostCompressor(block1, runner.imageBytes() + h.block1Offset, h.block1Length, "block 1");
+  expectBlockOfTheHostCompressor(block2, runner.imageBytes() + h.block2Offset, h.block2Length, "block 2");
+}
+
 TEST_F(RoutinesOnCpu, SnapshotBuildsTheImageAndReturnsWithTheCallersRegisters) {
   fillCompressible(1);
   const std::vector<u8> block1 = captured(kBlock1Source, kBlock1SourceBytes);
@@ -80,6 +100,7 @@ TEST_F(RoutinesOnCpu, SnapshotBuildsTheImageAndReturnsWithTheCallersRegisters) {
 
   EXPECT_EQ(expand(h.block1Offset, h.block1Length, kBlock1SourceBytes), block1);
   EXPECT_EQ(expand(h.block2Offset, h.block2Length, kBlock2SourceBytes), block2);
+  expectBlocksOfTheHostCompressor(*this, block1, block2);
 }
 
 TEST_F(RoutinesOnCpu, RestorePutsTheImageBackAndGoesOnInTheRecordedContext) {
@@ -185,6 +206,7 @@ TEST_F(RoutinesOnCpu, GameLikeMemoryComesBackWholeAfterASnapshotAndARestore) {
   ASSERT_EQ(h.magicB, kMagicB);
   EXPECT_EQ(expand(h.block1Offset, h.block1Length, kBlock1SourceBytes), block1);
   EXPECT_EQ(expand(h.block2Offset, h.block2Length, kBlock2SourceBytes), block2);
+  expectBlocksOfTheHostCompressor(*this, block1, block2);
 
   fillCompressible(5);
   CpuRegisters restore = callRegisters();
