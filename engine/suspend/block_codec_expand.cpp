@@ -5,9 +5,9 @@
 // Every length is tested against what is left (`length <= end - position`)
 // before anything is read or written, so no sum can wrap on a 32-bit CPU.
 // Level-1 instructions far from both ends of the block and of the output
-// (nearly all of a 32 MiB block) need no such test at all: they go two a
-// turn with only their distances tested, the console's CPU paying for no
-// bound it cannot reach. Where room is left beyond an instruction, whole
+// (nearly all of a 32 MiB block) need no such test at all: they go sixteen
+// a turn with only their distances tested, and those only in the first 8 KiB
+// of output, the console's CPU paying for no bound it cannot reach. Where room is left beyond an instruction, whole
 // words are copied and a few scratch bytes may land past it, always inside
 // the output's capacity; the next instructions overwrite them.
 #include "engine/suspend/block_codec.h"
@@ -137,11 +137,14 @@ __attribute__((noinline)) void copyNearMatch(u8* op, u32 distance, u32 length) {
 // A level-1 match whose control byte was read, with no length tested: the
 // caller keeps it far from both ends. Reads the next instruction's control
 // byte with the match's own (one step of the block pointer for both). False
-// for a distance beyond what was produced. A match from 8 back or more goes
+// for a distance beyond what was produced (tested only with TestDistance: a
+// walk 8 KiB or more into the output meets none, as no level-1 distance
+// reaches further back). A match from 8 back or more goes
 // in whole 8-byte steps (up to 7 scratch bytes past it), a nearer one in the
 // out-of-line copy. The distance is tested as the match's start against the
 // output's: the caller makes sure the output does not start within 8 KiB of
 // address 0, so the subtraction cannot wrap.
+template <bool TestDistance>
 __attribute__((always_inline)) inline bool expandMatch(const u8*& ip, u8*& op, u8* const out, u32& control) {
   const u32 high = (control & kControlLowMask) << 8;
   if (control < (kLongMatchKind << kControlKindShift)) {
@@ -150,7 +153,7 @@ __attribute__((always_inline)) inline bool expandMatch(const u8*& ip, u8*& op, u
     const u32 distanceCode = high | ip[0];
     // One past the match's start, so that the test is one compare.
     const usize afterStart = reinterpret_cast<usize>(op) - distanceCode;
-    if (afterStart <= reinterpret_cast<usize>(out)) {
+    if (TestDistance && afterStart <= reinterpret_cast<usize>(out)) {
       return false;
     }
     if (distanceCode >= 7) {
@@ -166,7 +169,7 @@ __attribute__((always_inline)) inline bool expandMatch(const u8*& ip, u8*& op, u
   const u32 length = kLongMatchBase + ip[0];
   const u32 distanceCode = high | ip[1];
   const usize afterStart = reinterpret_cast<usize>(op) - distanceCode;
-  if (afterStart <= reinterpret_cast<usize>(out)) {
+  if (TestDistance && afterStart <= reinterpret_cast<usize>(out)) {
     return false;
   }
   if (distanceCode >= 7) {
@@ -183,6 +186,7 @@ __attribute__((always_inline)) inline bool expandMatch(const u8*& ip, u8*& op, u
 // One step of the fast walk: a literal run and the match that follows it (as
 // one nearly always does), or a literal run alone, or a match alone. Takes the
 // control byte just read and leaves the next one read.
+template <bool TestDistance>
 __attribute__((always_inline)) inline bool expandStep(const u8*& ip, u8*& op, u8* const out, u32& control) {
   if (control < kMaxLiteralRun) {
     const u32 run = control + 1;
@@ -196,7 +200,7 @@ __attribute__((always_inline)) inline bool expandStep(const u8*& ip, u8*& op, u8
     control = *ip++;
     if (control < kMaxLiteralRun) return true;
   }
-  return expandMatch(ip, op, out, control);
+  return expandMatch<TestDistance>(ip, op, out, control);
 }
 
 // Room in the block and in the output beyond which sixteen steps cannot reach:
@@ -207,6 +211,28 @@ __attribute__((always_inline)) inline bool expandStep(const u8*& ip, u8*& op, u8
 constexpr u32 kFastTurn = 16;
 constexpr u32 kFastBlockMargin = kFastTurn * (kMaxLiteralRun + 6) + 8;
 constexpr u32 kFastRoom = kFastTurn * (kMaxLiteralRun + kMaxLevel1Match) + 24;
+
+// kFastTurn steps, written out; false for a distance out of range.
+template <bool TestDistance>
+__attribute__((always_inline)) inline bool expandTurn(const u8*& ip, u8*& op, u8* const out, u32& control) {
+  if (!expandStep<TestDistance>(ip, op, out, control)) return false;
+  if (!expandStep<TestDistance>(ip, op, out, control)) return false;
+  if (!expandStep<TestDistance>(ip, op, out, control)) return false;
+  if (!expandStep<TestDistance>(ip, op, out, control)) return false;
+  if (!expandStep<TestDistance>(ip, op, out, control)) return false;
+  if (!expandStep<TestDistance>(ip, op, out, control)) return false;
+  if (!expandStep<TestDistance>(ip, op, out, control)) return false;
+  if (!expandStep<TestDistance>(ip, op, out, control)) return false;
+  if (!expandStep<TestDistance>(ip, op, out, control)) return false;
+  if (!expandStep<TestDistance>(ip, op, out, control)) return false;
+  if (!expandStep<TestDistance>(ip, op, out, control)) return false;
+  if (!expandStep<TestDistance>(ip, op, out, control)) return false;
+  if (!expandStep<TestDistance>(ip, op, out, control)) return false;
+  if (!expandStep<TestDistance>(ip, op, out, control)) return false;
+  if (!expandStep<TestDistance>(ip, op, out, control)) return false;
+  if (!expandStep<TestDistance>(ip, op, out, control)) return false;
+  return true;
+}
 
 // Level-1 instructions, sixteen steps a turn, while they lie far from both ends, where
 // none can run past either: only each distance is tested against what was
@@ -224,24 +250,13 @@ inline bool expandFarFromEnds(const u8*& ipAt, const u8* const ipEnd, u8* const 
   u8* op = out + producedAt;
   const u8* const ipLast = ipEnd - kFastBlockMargin;
   u8* const opLast = out + capacity - kFastRoom;
+  // Until 8 KiB are out a match may reach before the output, and each
+  // distance is tested; from there on none can.
+  while (ip <= ipLast && op <= opLast && static_cast<u32>(op - out) < kMaxLevel1Distance) {
+    if (!expandTurn<true>(ip, op, out, control)) return false;
+  }
   while (ip <= ipLast && op <= opLast) {
-    // kFastTurn steps, written out.
-    if (!expandStep(ip, op, out, control)) return false;
-    if (!expandStep(ip, op, out, control)) return false;
-    if (!expandStep(ip, op, out, control)) return false;
-    if (!expandStep(ip, op, out, control)) return false;
-    if (!expandStep(ip, op, out, control)) return false;
-    if (!expandStep(ip, op, out, control)) return false;
-    if (!expandStep(ip, op, out, control)) return false;
-    if (!expandStep(ip, op, out, control)) return false;
-    if (!expandStep(ip, op, out, control)) return false;
-    if (!expandStep(ip, op, out, control)) return false;
-    if (!expandStep(ip, op, out, control)) return false;
-    if (!expandStep(ip, op, out, control)) return false;
-    if (!expandStep(ip, op, out, control)) return false;
-    if (!expandStep(ip, op, out, control)) return false;
-    if (!expandStep(ip, op, out, control)) return false;
-    if (!expandStep(ip, op, out, control)) return false;
+    expandTurn<false>(ip, op, out, control);
   }
   ipAt = ip;
   producedAt = static_cast<u32>(op - out);
