@@ -11,30 +11,13 @@
 
 #include "stick/origin_record.h"
 #include "tools/amberstate/output_files.h"
+#include "tests/tools/amberstate/tool_test_support.h"
 #include "tools/amberstate/state_tool.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using amberstate::Bytes;
-
-Bytes readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::uint32_t word(const Bytes& b, std::size_t at) {
-  std::uint32_t v;
-  std::memcpy(&v, b.data() + at, 4);
-  return v;
-}
-
-void setWord(Bytes& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+using namespace amberstate_test;
 
 // Memory that compresses like a game's: zero pages, repeated records, noise.
 Bytes dump(std::size_t size, std::uint32_t seed) {
@@ -60,12 +43,6 @@ constexpr std::uint32_t kSavedArgument = 0x880fe000;
 constexpr std::uint32_t kSavedReturn = 0x88012340;
 constexpr std::uint32_t kSavedContinuation = 0x88054328;
 constexpr std::uint32_t kSavedStack = 0x880a3f00;
-
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
 
 class AmberstateTest : public ::testing::Test {
  protected:
@@ -101,13 +78,6 @@ class AmberstateTest : public ::testing::Test {
   }
 
   static std::string path(const std::string& name) { return (directory_ / name).string(); }
-
-  static Result runTool(const std::vector<std::string>& arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = amberstate::run(arguments, out, err);
-    return {code, out.str(), err.str()};
-  }
 
   // A refusal is exit code 1 and exactly one line on the error stream.
   static void expectRefused(const Result& r, const std::string& expected, const std::string& what) {

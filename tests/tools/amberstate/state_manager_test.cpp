@@ -13,37 +13,13 @@
 
 #include "stick/state_checksum.h"
 #include "tools/amberstate/slot_archive.h"
+#include "tests/tools/amberstate/tool_test_support.h"
 #include "tools/amberstate/state_tool.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using amberstate::Bytes;
-
-Bytes readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void setWord(Bytes& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
-
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Result runTool(const std::vector<std::string>& arguments) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int code = amberstate::run(arguments, out, err);
-  return {code, out.str(), err.str()};
-}
+using namespace amberstate_test;
 
 // A 24-bit BMP of one colour, rows bottom-up as the menu writes them.
 Bytes bmp(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
