@@ -24,6 +24,14 @@ std::vector<ImportedLibrary> buildTable() {
 #undef PLATFORM_LIBRARY
 #undef PLATFORM_IMPORT
 #undef PLATFORM_OPTIONAL
+// A game's user-mode libraries, under the same function names as their
+// kernel twins: which of the two a module gets depends on its mode.
+#define PLATFORM_USER_LIBRARY(name, word) library(#name).stubHeaderWord = (word);
+#define PLATFORM_USER_IMPORT(lib, function, nid) \
+  library(#lib).functions.push_back(ImportedFunction{#lib, #function, (nid)});
+#include "platform/user_imports.def"
+#undef PLATFORM_USER_LIBRARY
+#undef PLATFORM_USER_IMPORT
   return libraries;
 }
 
@@ -38,17 +46,6 @@ const ImportedLibrary* findImportedLibrary(const std::string& name) {
   for (const ImportedLibrary& library : importTable()) {
     if (library.name == name) {
       return &library;
-    }
-  }
-  return nullptr;
-}
-
-const ImportedFunction* findImportBySymbol(const std::string& symbol) {
-  for (const ImportedLibrary& library : importTable()) {
-    for (const ImportedFunction& function : library.functions) {
-      if (function.function == symbol) {
-        return &function;
-      }
     }
   }
   return nullptr;

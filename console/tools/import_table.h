@@ -1,7 +1,8 @@
-// platform/imports.def as data: every library the modules may import, its
-// stub header word, and every function with its classic NID. The stub
-// generator and the checker read the table from here, so a module can import
-// only what the table names and the model serves.
+// platform/imports.def and platform/user_imports.def as data: every library
+// a kernel module or a user-mode game may import, its stub header word, and
+// every function with its classic NID. The stub generator and the checker read
+// the table from here, so a module can import only what the table names and
+// the model serves.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -22,6 +23,8 @@ struct ImportedLibrary {
   std::vector<ImportedFunction> functions;
 
   std::uint16_t attribute() const { return static_cast<std::uint16_t>(stubHeaderWord >> 16); }
+  // A syscall library of user mode (platform/user_imports.def).
+  bool userMode() const { return (attribute() & 0x4000) != 0; }
 };
 
 // Exports with this attribute bit are system calls for user mode; a kernel
@@ -30,8 +33,6 @@ inline constexpr std::uint16_t kSyscallExportAttribute = 0x4000;
 
 const std::vector<ImportedLibrary>& importTable();
 const ImportedLibrary* findImportedLibrary(const std::string& name);
-// The function a module imports under this symbol name, or null.
-const ImportedFunction* findImportBySymbol(const std::string& symbol);
 const ImportedFunction* findImportByNid(const std::string& library, std::uint32_t nid);
 
 }  // namespace prx

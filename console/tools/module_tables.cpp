@@ -110,10 +110,15 @@ class Writer {
   std::ostringstream out_;
 };
 
-void writeImports(Writer& w, const ObjectSymbols& symbols) {
+// A kernel module imports the kernel's libraries, a user module (a game) the
+// user-mode ones: the loader links a stub to no library of the other mode.
+void writeImports(Writer& w, const ObjectSymbols& symbols, bool kernelModule) {
   const std::set<std::string> wanted = unresolvedSymbols(symbols);
   int index = 0;
   for (const ImportedLibrary& library : importTable()) {
+    if (library.userMode() == kernelModule) {
+      continue;
+    }
     std::vector<const ImportedFunction*> used;
     for (const ImportedFunction& function : library.functions) {
       if (wanted.count(function.function) != 0) {
@@ -360,7 +365,7 @@ ModuleTables generateModuleTables(const ModuleSpec& module, const ObjectSymbols&
   ModuleTables tables;
   writeModuleInfo(w, module);
   writeExports(w, module, symbols, tables.linkScript);
-  writeImports(w, symbols);
+  writeImports(w, symbols, (module.attribute & kModuleAttributeKernel) != 0);
   tables.assembly = w.text();
   if (tables.linkScript.empty()) {
     tables.linkScript = "/* module_start is the entry under its own name. */\n";

@@ -258,7 +258,9 @@ class Checker {
       }
       const std::uint32_t value = word(rel.offset);
       const bool gpWord = target.name == ".rodata.sceModuleInfo" && rel.offset - target.address == kModuleInfoGp;
-      if (type == kRelocMips32 && value > memorySize_ + (gpWord ? kGpBias : 0)) {
+      // The link script puts gp 0x7FF0 past the image's end rounded up to 16.
+      const std::uint32_t limit = gpWord ? ((memorySize_ + 15) & ~15u) + kGpBias : memorySize_;
+      if (type == kRelocMips32 && value > limit) {
         problem(site + ": R_MIPS_32 at " + at(rel.offset) + " holds " + hex32(value) +
                 ", outside the image");
       }
@@ -483,6 +485,9 @@ class Checker {
       if (kernel && (attribute & kSyscallExportAttribute) != 0) {
         problem("imports " + imported.library +
                 ", a user-mode syscall library: a kernel module's stubs are never linked to it");
+      } else if (!kernel && (attribute & kSyscallExportAttribute) == 0) {
+        problem("imports " + imported.library +
+                ", a kernel library: a user module's stubs are never linked to it");
       } else if (known == nullptr) {
         problem("imports library " + imported.library + ", which platform/imports.def lacks");
       } else if (imported.stubHeaderWord != known->stubHeaderWord) {

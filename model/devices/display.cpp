@@ -80,4 +80,10 @@ s32 sceDisplayGetFrameBuf(void** topAddress, s32* bufferWidth, s32* pixelFormat,
 
 s32 sceDisplayWaitVblankStart() { return model::Console::current().display().waitVblankStart(); }
 
+s32 sceDisplaySetFrameBuf(void* topAddress, s32 bufferWidth, s32 pixelFormat, s32 sync) {
+  model::Console& console = model::Console::current();
+  return console.display().setFrameBuffer(
+      0, topAddress == nullptr ? 0 : console.memory().addressOf(topAddress), bufferWidth, pixelFormat, sync);
+}
+
 }  // extern "C"

@@ -82,3 +82,8 @@ s32 displaySetFrameBuffer(u32 firstArgument, u32 topAddress, s32 bufferWidth, s3
                           s32 sync);
 
 }  // namespace model
+
+extern "C" {
+// sceDisplay, the user-mode library: a game sets its frame buffer (null: none).
+s32 sceDisplaySetFrameBuf(void* topAddress, s32 bufferWidth, s32 pixelFormat, s32 sync);
+}

@@ -3,6 +3,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "model/devices/display.h"
+#include "model/devices/dma_controller.h"
 #include "platform/address.h"
 #include "platform/cfw.h"
 #include "platform/kernel.h"
@@ -79,6 +81,12 @@ const std::vector<Entry>& table() {
     list.push_back({#library, nid, &addressOf<&function>});   \
   }
 #include "platform/imports.def"
+    // A game's user-mode libraries: the same routines as their kernel twins.
+#define PLATFORM_USER_LIBRARY(library, word)
+#define PLATFORM_USER_IMPORT(library, function, nid) MODEL_KERNEL_IMPORT(library, function, nid)
+#include "platform/user_imports.def"
+#undef PLATFORM_USER_LIBRARY
+#undef PLATFORM_USER_IMPORT
 #undef MODEL_KERNEL_IMPORT
 #undef PLATFORM_LIBRARY
     return list;

@@ -1,6 +1,7 @@
 // The model's kernel libraries as the console's loader sees them: every
-// function of platform/imports.def that the model implements and that emulated
-// code can call through a stub, looked up by library name and NID.
+// function of platform/imports.def and platform/user_imports.def that the
+// model implements and that emulated code can call through a stub, looked up
+// by library name and NID.
 #pragma once
 #include <string>
 

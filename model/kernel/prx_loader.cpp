@@ -33,6 +33,8 @@ constexpr u32 kSectionRelocations = 0x700000A0;
 constexpr u32 kLoaderOffsetMask = 0x1FFFFFFF;
 constexpr u32 kModuleInfoSize = 52;
 constexpr u16 kSyslibAttribute = 0x8000;
+// The module info's attribute bit of a kernel module.
+constexpr u16 kKernelModuleAttribute = 0x1000;
 constexpr u32 kNidModuleStart = 0xD632ACDB;
 constexpr u32 kNidModuleRebootBefore = 0x2F064FA6;
 // The syslib variable that gives module_start's thread: attribute word,
@@ -386,9 +388,12 @@ const HostService kHostServices[] = {
      [] { return platform::host::codeAddressOfRegisterFunction<&stdioPrintf>(); }},
     {"ThreadManForKernel", 0x446D8DE6,
      [] { return platform::host::codeAddressOfRegisterFunction<&threadCreate>(); }},
+    {"ThreadManForUser", 0x446D8DE6,
+     [] { return platform::host::codeAddressOfRegisterFunction<&threadCreate>(); }},
     {"IoFileMgrForKernel", 0x27EB27B8,
      [] { return platform::host::codeAddressOfRegisterFunction<&ioLseek>(); }},
     {"sceDisplay_driver", 0xEEDA2E54, &serviceAddress<&displayGetFrameBuf>},
+    {"sceDisplay", 0xEEDA2E54, &serviceAddress<&displayGetFrameBuf>},
     {"sceSuspendForKernel", 0xA14F40B2, &serviceAddress<&volatileMemTryLock>},
     {"sceRtc_driver", 0xF2A4AFE5,
      [] { return platform::host::codeAddressOfRegisterFunction<&rtcTickAddSeconds>(); }},
@@ -540,9 +545,16 @@ ModuleDescription placePrx(Console& console, const std::vector<u8>& bytes) {
   std::memcpy(name, file.at(moduleInfoFile + 4), 27);
   const std::string moduleName(name);
 
-  // The image, in a kernel-partition block of the module's name.
-  const SceUID block = console.partitions().allocate(kPartitionKernel, name, 0, memorySize, nullptr);
-  if (block < 0) fail("no room in the kernel partition for PRX module " + moduleName);
+  // The image, in a block of the module's name: in the kernel partition for a
+  // kernel module, in the user partition for a user module (a game), as the
+  // custom firmware's loader decides by the attribute in the file.
+  const bool kernelModule = (file.half(moduleInfoFile) & kKernelModuleAttribute) != 0;
+  const SceUID partition = kernelModule ? kPartitionKernel : kPartitionUser;
+  const SceUID block = console.partitions().allocate(partition, name, 0, memorySize, nullptr);
+  if (block < 0) {
+    fail(std::string("no room in the ") + (kernelModule ? "kernel" : "user") + " partition for PRX module " +
+         moduleName);
+  }
   const ConsoleAddress base = memory.addressOf(console.partitions().headAddress(block));
   std::memset(memory.bytes(base, memorySize), 0, memorySize);
   std::memcpy(memory.bytes(base, fileSize), file.at(segmentOffset), fileSize);

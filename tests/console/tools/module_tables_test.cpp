@@ -49,6 +49,29 @@ TEST(ModuleTables, ImportsOnlyWhatTheObjectsLeaveUndefined) {
   EXPECT_EQ(text.find("0x11B97506"), std::string::npos) << "never module_sdk_version";
 }
 
+// The same function names reach the kernel's library from a kernel module and
+// the user-mode twin from a user module (a game): the loader links a stub to
+// no library of the other mode.
+TEST(ModuleTables, EachModeImportsItsOwnLibraries) {
+  const prx::ObjectSymbols symbols =
+      symbolsWith({"module_start"}, {"sceKernelCreateThread", "sceKernelAllocPartitionMemory"});
+  prx::ModuleSpec kernel;
+  kernel.name = "KernelOne";
+  kernel.attribute = 0x1007;
+  const std::string kernelText = prx::generateModuleTables(kernel, symbols).assembly;
+  prx::ModuleSpec user = kernel;
+  user.name = "UserOne";
+  user.attribute = 0x0000;
+  const std::string userText = prx::generateModuleTables(user, symbols).assembly;
+  EXPECT_NE(kernelText.find("\"ThreadManForKernel\""), std::string::npos);
+  EXPECT_NE(kernelText.find("\"SysMemForKernel\""), std::string::npos);
+  EXPECT_EQ(kernelText.find("ForUser"), std::string::npos);
+  EXPECT_NE(userText.find("\"ThreadManForUser\""), std::string::npos);
+  EXPECT_NE(userText.find("\"SysMemUserForUser\""), std::string::npos);
+  EXPECT_NE(userText.find("0x40010000"), std::string::npos) << "the syscall libraries' stub word";
+  EXPECT_EQ(userText.find("ForKernel"), std::string::npos);
+}
+
 TEST(ModuleTables, FindsCxxFunctionsByQualifiedName) {
   prx::ModuleSpec module = engineLike();
   module.libraries[0].functions[0].symbol = "ambervale::pspLsSaveState";

@@ -199,6 +199,15 @@ const BrokenCase kBrokenCases[] = {
        l.setImageWord(entry + 4, 0x40090000);
      },
      "a user-mode syscall library"},
+    {"KernelLibraryInAUserModule",
+     [](Layout& l) {
+       // A user module (no kernel bit in the attribute or in p_paddr) with
+       // the test module's kernel imports.
+       const std::uint32_t at = prx::elf::kHeaderSize + 12;
+       write32(l.bytes, at, read32(l.bytes, at) & 0x7FFFFFFF);
+       prx::write16(l.bytes, l.imageOffset + l.moduleInfo + prx::kModuleInfoAttribute, 0x0007);
+     },
+     "a kernel library: a user module's stubs are never linked to it"},
     {"ImportEntryLength",
      [](Layout& l) { l.bytes[l.imageOffset + l.firstImport + 8] = 4; }, "expected 5"},
     {"ExportEntryLength",
