@@ -67,9 +67,13 @@ struct ConsoleConfig {
   // Real-time clock at boot, in microseconds since 0001-01-01 (the console's tick).
   u64 bootTick = 63'900'000'000'000'000ULL;
 
-  // The toy game's frame buffers: pixel format 0 = 5650, 1 = 5551, 2 = 4444,
+  // The game's frame buffers: pixel format 0 = 5650, 1 = 5551, 2 = 4444,
   // 3 = 8888; it flips between two of them.
   s32 gamePixelFormat = 3;
+  // The game startGame() starts: a user-mode PRX file (the game in machine
+  // code, console/game), loaded into the user partition and started with the
+  // pixel format as its argument. Empty: the host toy game.
+  std::vector<u8> gameModule;
 
   // How the power service's code looks to the engine's scan: as on the
   // console, with its marker word but no function entry before it, or with no

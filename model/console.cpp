@@ -16,6 +16,7 @@
 #include "model/kernel/power.h"
 #include "model/kernel/scheduler.h"
 #include "model/tenants/tenants.h"
+#include "model/game/machine_game.h"
 #include "model/game/toy_game.h"
 
 namespace model {
@@ -43,7 +44,11 @@ Console::Console(ConsoleConfig config) : config_(std::move(config)) {
   mediaEngine_ = std::make_unique<MediaEngine>(*this);
   bootConsoleModules(*this);
   tenants_ = std::make_unique<Tenants>(*this);
-  game_ = std::make_unique<ToyGame>(*this);
+  if (config_.gameModule.empty()) {
+    game_ = std::make_unique<ToyGame>(*this);
+  } else {
+    game_ = std::make_unique<MachineGame>(*this);
+  }
 }
 
 Console::~Console() {

@@ -21,7 +21,7 @@ class Power;       // suspend cycle, standby, battery, system events, alarm (pow
 class Display;     // display mode, frame buffer, vertical blank (display.h)
 class Controller;  // scripted buttons (controller.h)
 class KernelLog;   // what the kernel's printf printed (kernel_log.h)
-class ToyGame;     // the game that runs while states are taken (toy_game.h)
+class Game;        // the game that runs while states are taken (game.h)
 class MediaEngine; // the second CPU and its own memory (media_engine.h)
 class Tenants;     // the upper memory's other users (tenants/tenants.h)
 
@@ -48,7 +48,7 @@ class Console {
   Display& display() { return *display_; }
   Controller& controller() { return *controller_; }
   KernelLog& log() { return *log_; }
-  ToyGame& game() { return *game_; }
+  Game& game() { return *game_; }
   MediaEngine& mediaEngine() { return *mediaEngine_; }
   Tenants& tenants() { return *tenants_; }
 
@@ -62,7 +62,7 @@ class Console {
   u64 now() const;
 
   // Starts the game: the "sceKernelLibrary" module start (every start-module
-  // handler sees it) and then the toy game's threads.
+  // handler sees it) and then the game of the configuration (gameModule).
   void startGame();
 
  private:
@@ -77,7 +77,7 @@ class Console {
   std::unique_ptr<Display> display_;
   std::unique_ptr<Controller> controller_;
   std::unique_ptr<KernelLog> log_;
-  std::unique_ptr<ToyGame> game_;
+  std::unique_ptr<Game> game_;
   std::unique_ptr<MediaEngine> mediaEngine_;
   std::unique_ptr<Tenants> tenants_;
 };
