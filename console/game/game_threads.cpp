@@ -19,7 +19,10 @@ namespace square_and_ball {
 namespace {
 
 constexpr SceUID kUserPartition = 2;
-constexpr s32 kPlaceLow = 0;
+// The game's blocks go to the top of the user partition, away from the pages
+// of its code at the bottom (a store to a page of code costs the emulated
+// CPU a flush of what it translated there).
+constexpr s32 kPlaceHigh = 1;
 constexpr u32 kUserThread = 0x80000000;
 constexpr u32 kRecordBytes = 0x1000;
 constexpr u32 kWorldBytes = 0x40000;
@@ -141,7 +144,7 @@ int sound(SceSize, void* argument) {
 }
 
 void* block(const char* name, u32 bytes) {
-  const SceUID id = sceKernelAllocPartitionMemory(kUserPartition, name, kPlaceLow, bytes, nullptr);
+  const SceUID id = sceKernelAllocPartitionMemory(kUserPartition, name, kPlaceHigh, bytes, nullptr);
   return id < 0 ? nullptr : sceKernelGetBlockHeadAddr(id);
 }
 
