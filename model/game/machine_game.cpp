@@ -1,6 +1,8 @@
 #include "model/game/machine_game.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "console/game/game_scene.h"
 #include "model/console.h"
@@ -109,6 +111,12 @@ std::vector<u8> MachineGame::pictureOfItsState() const {
   const auto r = record();
   if (!r) return {};
   return machineGamePicture(*r);
+}
+
+std::vector<u8> readMachineGameFile(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  if (!in) return {};
+  return std::vector<u8>(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace model

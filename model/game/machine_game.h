@@ -63,6 +63,11 @@ class MachineGame : public Game {
   ConsoleAddress record_ = 0;
 };
 
+// The game's PRX file read from the host (the build's, at MACHINE_GAME_PRX
+// for a target that uses it), for ConsoleConfig::gameModule; empty when
+// there is none.
+std::vector<u8> readMachineGameFile(const std::string& hostPath);
+
 // The picture a record of the game stands for (see pictureOfItsState).
 std::vector<u8> machineGamePicture(const square_and_ball::GameRecord& record);
 

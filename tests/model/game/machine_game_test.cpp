@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "model/console.h"
@@ -20,10 +18,7 @@
 
 namespace {
 
-std::vector<u8> gameFile() {
-  std::ifstream in(MACHINE_GAME_PRX, std::ios::binary);
-  return std::vector<u8>(std::istreambuf_iterator<char>(in), {});
-}
+std::vector<u8> gameFile() { return model::readMachineGameFile(MACHINE_GAME_PRX); }
 
 model::ConsoleConfig gameConfig(s32 pixelFormat = 3) {
   model::ConsoleConfig config;
