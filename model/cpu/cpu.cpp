@@ -233,6 +233,20 @@ u32 Cpu::call(CodeAddress code, const u32* arguments, int count) {
   return registers.gpr[platform::host::kV0];
 }
 
+void Cpu::runOnStack(Registers& registers, ConsoleAddress top, u32 size, std::string owner) {
+  ThreadCalls& calls = threadCalls();
+  calls.stacks.push_back({top, size, std::move(owner), true});
+  StackHold hold(*this, calls, true);
+  run(registers);
+}
+
+bool Cpu::soleCallRegisters(Registers& out) {
+  ThreadCalls& calls = threadCalls();
+  if (calls.active.size() != 1) return false;
+  out = *calls.active.front();
+  return true;
+}
+
 void Cpu::run(Registers& registers) {
   ThreadCalls& calls = threadCalls();
   // Host code may have written instructions since this thread last ran any.

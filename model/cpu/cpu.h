@@ -95,6 +95,13 @@ class Cpu {
   // Runs from these registers (pc first) until the code reaches
   // layout::kReturnSentinel; the registers are those it ends with.
   void run(Registers& registers);
+  // The same on a stack the caller keeps (as setNextStackAt): a thread goes
+  // on from registers kept in its record, on its own stack.
+  void runOnStack(Registers& registers, ConsoleAddress top, u32 size, std::string owner);
+  // The registers of this host thread's emulated code when exactly one call
+  // into emulated code is under way (so the host function running now was
+  // called by that code itself); false otherwise.
+  bool soleCallRegisters(Registers& out);
 
   // Whether the address lies in the host-code area (stubs and sentinel).
   static bool isHostCode(ConsoleAddress address);

@@ -238,7 +238,11 @@ void Power::runSuspendCycle() {
     const bool counting = cpu.countingInstructions();
     cpu.countInstructions(true);
     const u64 before = cpu.instructionCount();
+    scheduler.markBeforeHookedCall();
     const u32 answer = operation_->call(hookFunction_, hookArgument_, suspends_);
+    // A load goes on here with the saved moment's memory: the threads and
+    // semaphores become what their restored records say.
+    scheduler.reconcileAfterHookedCall();
     if (answer != SuspendOperation::kCompleted) {
       fail("the power service's suspend operation did not come back through its own return (v0 " +
            std::to_string(answer) + ")");

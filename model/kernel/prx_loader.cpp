@@ -13,6 +13,7 @@
 #include "model/kernel/kernel_log.h"
 #include "model/memory/memory.h"
 #include "model/kernel/partitions.h"
+#include "model/kernel/scheduler.h"
 #include "model/tenants/tenants.h"
 #include "platform/address.h"
 #include "platform/host_cpu.h"
@@ -265,18 +266,6 @@ s32 sysclibPrnt(CodeAddress sink, u32 context, const char* format, ConsoleAddres
 // (model/kernel_libraries.cpp takes only calls whose every argument fits one
 // register and is no host function pointer.)
 
-// Threads whose entry is emulated code: the kernel thread runs a host entry
-// that calls the console address recorded for its id.
-struct EmulatedEntry {
-  CodeAddress entry;
-  u32 stackSize;
-  std::string name;
-};
-std::map<SceUID, EmulatedEntry>& emulatedEntries() {
-  static std::map<SceUID, EmulatedEntry> entries;
-  return entries;
-}
-
 // The PRX images placed on the running console, to name a thread's module.
 struct PlacedImage {
   ConsoleAddress base;
@@ -299,25 +288,14 @@ std::string moduleAt(CodeAddress address) {
   return "?";
 }
 
-int emulatedThreadEntry(SceSize size, void* argument) {
-  const auto found = emulatedEntries().find(sceKernelGetThreadId());
-  if (found == emulatedEntries().end()) fail("a PRX thread started without its entry");
-  const EmulatedEntry& e = found->second;
-  // The thread's code runs on a stack of the size it was created with.
-  Console::current().cpu().setNextStack(e.stackSize,
-                                        "thread " + e.name + " of PRX module " + moduleAt(e.entry));
-  return static_cast<int>(platform::callCode(e.entry, size, argument));
-}
+// A thread whose entry is emulated code: the scheduler runs that code on the
+// thread's own stack (the entry is in its record).
 void threadCreate(platform::host::CpuRegisters& registers) {
   const u32* a = &registers.gpr[4];
   const char* name = a[0] == 0 ? nullptr : static_cast<const char*>(platform::toPointer<char>(a[0]));
-  const SceUID thread =
-      sceKernelCreateThread(name, a[1] == 0 ? nullptr : &emulatedThreadEntry, static_cast<s32>(a[2]),
-                            static_cast<s32>(a[3]), registers.gpr[8],
-                            registers.gpr[9] == 0 ? nullptr : platform::toPointer<void>(registers.gpr[9]));
-  if (thread > 0) {
-    emulatedEntries()[thread] = {a[1], a[3], name == nullptr ? std::string("?") : std::string(name)};
-  }
+  const std::string owner = "thread " + std::string(name == nullptr ? "?" : name) + " of PRX module " + moduleAt(a[1]);
+  const SceUID thread = Console::current().scheduler().createEmulatedThread(
+      name, a[1], static_cast<s32>(a[2]), static_cast<s32>(a[3]), registers.gpr[8], owner);
   registers.gpr[2] = static_cast<u32>(thread);
   registers.pc = registers.gpr[31];
 }

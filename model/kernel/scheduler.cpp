@@ -2,10 +2,12 @@
 #include "model/kernel/scheduler.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <limits>
 
 #include "model/console.h"
+#include "model/cpu/cpu.h"
 #include "model/fail.h"
 #include "model/memory/memory.h"
 #include "model/kernel/scheduler_errors.h"
@@ -25,8 +27,27 @@ u64 saturatingAdd(u64 a, u64 b) {
 
 }  // namespace
 
-Scheduler::Scheduler(Console& console) : console_(console), holder_(kDriver), nextId_(0x00100001) {
-  const ConsoleAddress pool = console_.memory().reserve(kThreadStackPoolSize, 16, "thread stacks");
+Scheduler::Scheduler(Console& console) : console_(console), holder_(kDriver) {
+  Memory& memory = console_.memory();
+  const ConsoleAddress root = memory.reserve(sizeof(ThreadManRootRecord), kRecordAlignment, "thread manager: root record");
+  if (root != kThreadManRoot) fail("the thread manager's root record is not the first thing in the kernel area");
+  const ConsoleAddress threads =
+      memory.reserve(kThreadCapacity * sizeof(ThreadRecord), kRecordAlignment, "thread manager: thread records");
+  const ConsoleAddress semaphores = memory.reserve(kSemaphoreCapacity * sizeof(SemaphoreRecord), kRecordAlignment,
+                                                   "thread manager: semaphore records");
+  // One run of bytes, root first: a restore is seen by comparing it whole.
+  if (threads != root + sizeof(ThreadManRootRecord) || semaphores != threads + kThreadCapacity * sizeof(ThreadRecord)) {
+    fail("the thread manager's records are not in one run of kernel memory");
+  }
+  root_ = reinterpret_cast<ThreadManRootRecord*>(memory.bytes(root, sizeof(ThreadManRootRecord)));
+  threadTable_ = reinterpret_cast<ThreadRecord*>(memory.bytes(threads, kThreadCapacity * sizeof(ThreadRecord)));
+  semaphoreTable_ =
+      reinterpret_cast<SemaphoreRecord*>(memory.bytes(semaphores, kSemaphoreCapacity * sizeof(SemaphoreRecord)));
+  *root_ = ThreadManRootRecord{kThreadManMagic, kThreadManLayoutVersion, threads, kThreadCapacity,
+                               sizeof(ThreadRecord), semaphores, kSemaphoreCapacity, sizeof(SemaphoreRecord),
+                               0, 0, 0, {}};
+  const ConsoleAddress pool = memory.reserve(kThreadStackPoolSize, 16, "thread stacks");
+  stackPoolBase_ = pool;
   stacks_ = std::make_unique<StackPool>(pool, kThreadStackPoolSize);
 }
 
@@ -52,7 +73,7 @@ bool Scheduler::runUntil(const std::function<bool()>& done, u64 maxMicroseconds)
 }
 
 bool Scheduler::run(u64 target, const std::function<bool()>* done) {
-  if (SimThread* me = self()) fail("a run was started from the simulated thread \"" + me->name + "\"");
+  if (SimThread* me = self()) fail("a run was started from the simulated thread \"" + me->name() + "\"");
   Lock lock(mutex_);
   if (shutDown_) fail("a run after the console's threads were shut down");
   if (running_) fail("a run was started inside a run (from its condition)");
@@ -95,7 +116,7 @@ bool Scheduler::run(u64 target, const std::function<bool()>* done) {
 }
 
 void Scheduler::handBaton(SimThread& next, Lock& lock) {
-  next.state = RunState::kRunning;
+  next.r->state = RunState::kRunning;
   holder_ = next.id;
   if (recordSwitches_) switches_.push_back({clock_, next.id});
   if (!next.hostLive) {
@@ -113,14 +134,28 @@ void Scheduler::launchHost(SimThread& thread) {
   thread.hostLive = true;
   thread.hostDone = false;
   thread.doomed = false;
+  thread.set(kThreadLaunched, true);
   thread.host = std::thread(&Scheduler::hostMain, this, &thread);
 }
 
-void Scheduler::switchAway(SimThread& me, Lock& lock) {
+void Scheduler::leaveCpu(SimThread& me, Lock& lock, const char* call, bool resumable) {
+  // The record says where the thread stands. Emulated code that made this
+  // call itself leaves its registers there too: a restore can then go on
+  // from the record alone, with the call's result in v0.
+  std::snprintf(me.r->place, sizeof me.r->place, "%s", call);
+  me.set(kThreadContextSaved, false);
+  Cpu::Registers registers{};
+  if (resumable && me.r->entry != 0 && console_.cpu().soleCallRegisters(registers) &&
+      Cpu::hostFunctionName(registers.pc) == call) {
+    me.r->context = registers;
+    me.set(kThreadContextSaved, true);
+  }
   holder_ = kDriver;
   driverWake_.notify_one();
   me.wake.wait(lock, [&] { return holder_ == me.id || me.doomed; });
   if (me.doomed) throw ThreadExit{};
+  me.set(kThreadContextSaved, false);
+  std::snprintf(me.r->place, sizeof me.r->place, "running");
 }
 
 void Scheduler::hostMain(SimThread* thread) {
@@ -128,31 +163,42 @@ void Scheduler::hostMain(SimThread* thread) {
   tlsScheduler = this;
   bool returned = false;
   int status = 0;
+  const std::string name = thread->name();
   try {
     {
       Lock lock(mutex_);
       thread->wake.wait(lock, [&] { return holder_ == thread->id || thread->doomed; });
       if (thread->doomed) throw ThreadExit{};
+      std::snprintf(thread->r->place, sizeof thread->r->place, "running");
     }
-    void* argument = nullptr;
-    if (thread->hasArgument) {
-      argument = console_.memory().bytes(thread->argumentAddress, std::max<u32>(thread->argumentSize, 1));
+    if (thread->resume) {
+      const std::function<int()> resume = std::move(thread->resume);
+      thread->resume = nullptr;
+      status = resume();
+    } else {
+      void* argument = nullptr;
+      if (thread->has(kThreadHasArgument)) {
+        argument = console_.memory().bytes(thread->r->argumentAddress, std::max<u32>(thread->r->argumentSize, 1));
+      }
+      status = thread->body(thread->r->argumentSize, argument);
     }
-    status = thread->body(thread->argumentSize, argument);
     returned = true;
   } catch (const ThreadExit&) {
-    // Ended by sceKernelExitDeleteThread, sceKernelTerminateDeleteThread or shutdown.
+    // Ended by sceKernelExitDeleteThread, sceKernelTerminateDeleteThread, a
+    // restore or shutdown.
   } catch (const std::exception& e) {
-    fail("thread \"" + thread->name + "\" ended with an exception: " + e.what());
+    fail("thread \"" + name + "\" ended with an exception: " + e.what());
   } catch (...) {
-    fail("thread \"" + thread->name + "\" ended with an unknown exception");
+    fail("thread \"" + name + "\" ended with an unknown exception");
   }
   Lock lock(mutex_);
   if (returned && !thread->doomed) {
     // Returning from the entry is sceKernelExitThread: the thread stays, dormant.
-    thread->state = RunState::kDormant;
-    thread->suspended = false;
-    thread->exitStatus = status;
+    thread->r->state = RunState::kDormant;
+    thread->set(kThreadSuspended, false);
+    thread->set(kThreadLaunched, false);
+    std::snprintf(thread->r->place, sizeof thread->r->place, "%s", "");
+    thread->r->exitStatus = status;
   }
   thread->hostLive = false;
   thread->hostDone = true;
@@ -162,14 +208,17 @@ void Scheduler::hostMain(SimThread* thread) {
   }
 }
 
-void Scheduler::preemptIfNeeded(Lock& lock) {
+void Scheduler::preemptIfNeeded(Lock& lock, const char* call) {
   SimThread* me = self();
   if (me == nullptr || holdDepth_ > 0) return;
   SimThread* best = pickNext();
-  if (best != nullptr && best->priority < me->priority) {
-    me->state = RunState::kReady;
-    me->readySeq = --frontSeq_;
-    switchAway(*me, lock);
+  if (best != nullptr && best->r->priority < me->r->priority) {
+    me->r->state = RunState::kReady;
+    me->r->readySeq = --root_->frontSeq;
+    // Every call that preempts its caller answers 0 once it has done its work.
+    me->r->waitResult = 0;
+    me->r->timeoutAddress = 0;
+    leaveCpu(*me, lock, call, true);
   }
 }
 
@@ -177,14 +226,15 @@ SimThread* Scheduler::pickNext() const {
   if (off_) return nullptr;
   if (holdDepth_ > 0) {
     SimThread* owner = findThreadLocked(holdOwner_);
-    const bool runnable = owner != nullptr && owner->state == RunState::kReady && !owner->suspended;
+    const bool runnable =
+        owner != nullptr && owner->r->state == RunState::kReady && !owner->has(kThreadSuspended);
     return runnable ? owner : nullptr;
   }
   SimThread* best = nullptr;
   for (const auto& [id, t] : threads_) {
-    if (t->state != RunState::kReady || t->suspended) continue;
-    if (best == nullptr || t->priority < best->priority ||
-        (t->priority == best->priority && t->readySeq < best->readySeq)) {
+    if (t->r->state != RunState::kReady || t->has(kThreadSuspended)) continue;
+    if (best == nullptr || t->r->priority < best->r->priority ||
+        (t->r->priority == best->r->priority && t->r->readySeq < best->r->readySeq)) {
       best = t.get();
     }
   }
@@ -197,45 +247,49 @@ SimThread& Scheduler::selfForBlockingCall(const char* call) const {
     fail(std::string(call) + " would block the test's own thread; only a simulated thread may wait");
   }
   if (holdDepth_ > 0) {
-    fail(std::string(call) + " in thread \"" + me->name +
+    fail(std::string(call) + " in thread \"" + me->name() +
          "\" during the suspend sequence, where no thread may block");
   }
   return *me;
 }
 
 void Scheduler::makeReady(SimThread& thread) {
-  thread.state = RunState::kReady;
-  thread.readySeq = ++seq_;
-  thread.waitType = kWaitTypeNone;
-  thread.waitId = 0;
-  thread.deadline.reset();
+  thread.r->state = RunState::kReady;
+  thread.r->readySeq = ++root_->seq;
+  thread.r->waitType = kWaitTypeNone;
+  thread.r->waitId = 0;
+  thread.setDeadline(std::nullopt);
 }
 
 void Scheduler::finishWait(SimThread& thread, s32 result, bool timedOut) {
-  thread.waitResult = result;
-  thread.timedOut = timedOut;
+  thread.r->waitResult = result;
+  thread.set(kThreadTimedOut, timedOut);
   makeReady(thread);
 }
 
-s32 Scheduler::block(SimThread& me, Lock& lock, s32 waitType, SceUID waitId,
-                     std::optional<u64> until) {
-  me.state = RunState::kWaiting;
-  me.waitType = waitType;
-  me.waitId = waitId;
-  me.deadline = until;
-  me.waitSeq = ++seq_;
-  me.waitResult = 0;
-  me.timedOut = false;
-  switchAway(me, lock);
-  return me.waitResult;
+s32 Scheduler::block(SimThread& me, Lock& lock, s32 waitType, SceUID waitId, std::optional<u64> until,
+                     const char* call, bool resumable) {
+  me.r->state = RunState::kWaiting;
+  me.r->waitType = waitType;
+  me.r->waitId = waitId;
+  me.setDeadline(until);
+  me.set(kThreadHasCallDeadline, until.has_value());
+  me.r->callDeadline = until.value_or(0);
+  me.r->waitSeq = ++root_->seq;
+  me.r->waitResult = 0;
+  me.set(kThreadTimedOut, false);
+  if (waitType == kWaitTypeSemaphore) {
+    if (SemaphoreRecord* semaphore = findSemaphoreLocked(waitId)) semaphore->waiters = static_cast<s32>(waitersOf(waitId).size());
+  }
+  leaveCpu(me, lock, call, resumable);
+  return me.r->waitResult;
 }
 
 std::optional<u64> Scheduler::nextDeadline() const {
   std::optional<u64> next;
   for (const auto& [id, t] : threads_) {
-    if (t->state == RunState::kWaiting && t->deadline && (!next || *t->deadline < *next)) {
-      next = t->deadline;
-    }
+    const std::optional<u64> at = t->deadline();
+    if (t->r->state == RunState::kWaiting && at && (!next || *at < *next)) next = at;
   }
   return next;
 }
@@ -243,20 +297,16 @@ std::optional<u64> Scheduler::nextDeadline() const {
 void Scheduler::fireDue() {
   std::vector<SimThread*> due;
   for (const auto& [id, t] : threads_) {
-    if (t->state == RunState::kWaiting && t->deadline && *t->deadline <= clock_) due.push_back(t.get());
+    if (t->r->state == RunState::kWaiting && t->deadline() && *t->deadline() <= clock_) due.push_back(t.get());
   }
   std::sort(due.begin(), due.end(), [](const SimThread* a, const SimThread* b) {
-    return *a->deadline != *b->deadline ? *a->deadline < *b->deadline : a->waitSeq < b->waitSeq;
+    return *a->deadline() != *b->deadline() ? *a->deadline() < *b->deadline() : a->r->waitSeq < b->r->waitSeq;
   });
   for (SimThread* t : due) {
     // An earlier time-out may have handed a semaphore to this one already.
-    if (t->state != RunState::kWaiting || !t->deadline || *t->deadline > clock_) continue;
-    if (t->waitType == kWaitTypeSemaphore) {
-      SimSemaphore* semaphore = findSemaphoreLocked(t->waitId);
-      if (semaphore != nullptr) {
-        auto& w = semaphore->waiters;
-        w.erase(std::remove(w.begin(), w.end(), t->id), w.end());
-      }
+    if (t->r->state != RunState::kWaiting || !t->deadline() || *t->deadline() > clock_) continue;
+    if (t->r->waitType == kWaitTypeSemaphore) {
+      SemaphoreRecord* semaphore = findSemaphoreLocked(t->r->waitId);
       finishWait(*t, error::kWaitTimeout, true);
       if (semaphore != nullptr) handOver(*semaphore);
     } else {
@@ -272,34 +322,36 @@ WaitEnd Scheduler::wait(const ModelWait& spec, const char* call) {
     fail(std::string(call) + " would block the test's own thread; only a simulated thread may wait");
   }
   if (holdDepth_ > 0 && !spec.whileHeld) {
-    fail(std::string(call) + " in thread \"" + me->name +
+    fail(std::string(call) + " in thread \"" + me->name() +
          "\" during the suspend sequence, where no thread may block");
   }
   me->modelWait = spec;
-  block(*me, lock, spec.waitType, 0, spec.until);
-  return me->timedOut ? WaitEnd::kTimeReached : WaitEnd::kReleased;
+  // Of the model's waits only the vertical blank's call answers nothing but
+  // the wait's end, so only it goes on from a record alone.
+  block(*me, lock, spec.waitType, 0, spec.until, call, spec.waitType == kWaitTypeVblank);
+  return me->has(kThreadTimedOut) ? WaitEnd::kTimeReached : WaitEnd::kReleased;
 }
 
 bool Scheduler::release(SceUID id) {
   Lock lock(mutex_);
   SimThread* t = findThreadLocked(id);
-  if (t == nullptr || t->state != RunState::kWaiting ||
-      (t->waitType != kWaitTypeModel && t->waitType != kWaitTypeVblank)) {
+  if (t == nullptr || t->r->state != RunState::kWaiting ||
+      (t->r->waitType != kWaitTypeModel && t->r->waitType != kWaitTypeVblank)) {
     return false;
   }
   finishWait(*t, 0, false);
-  preemptIfNeeded(lock);
+  preemptIfNeeded(lock, "a model service's release");
   return true;
 }
 
 bool Scheduler::setWaitDeadline(SceUID id, std::optional<u64> until) {
   Lock lock(mutex_);
   SimThread* t = findThreadLocked(id);
-  if (t == nullptr || t->state != RunState::kWaiting ||
-      (t->waitType != kWaitTypeModel && t->waitType != kWaitTypeVblank)) {
+  if (t == nullptr || t->r->state != RunState::kWaiting ||
+      (t->r->waitType != kWaitTypeModel && t->r->waitType != kWaitTypeVblank)) {
     return false;
   }
-  t->deadline = until;
+  t->setDeadline(until);
   t->modelWait.until = until;
   return true;
 }
@@ -320,7 +372,7 @@ void Scheduler::releaseSwitches() {
   }
   if (--holdDepth_ == 0) {
     holdOwner_ = 0;
-    preemptIfNeeded(lock);
+    preemptIfNeeded(lock, "the end of an exclusive section");
   }
 }
 
@@ -344,9 +396,9 @@ void Scheduler::powerOff() {
   off_ = true;
   if (SimThread* me = self()) {
     // The caller stays ready for ever; shutdown unwinds it.
-    me->state = RunState::kReady;
-    me->readySeq = --frontSeq_;
-    switchAway(*me, lock);
+    me->r->state = RunState::kReady;
+    me->r->readySeq = --root_->frontSeq;
+    leaveCpu(*me, lock, "standby", false);
   }
 }
 
@@ -372,7 +424,7 @@ void Scheduler::reapFinished() {
 }
 
 void Scheduler::shutdown() {
-  if (SimThread* me = self()) fail("shutdown from the simulated thread \"" + me->name + "\"");
+  if (SimThread* me = self()) fail("shutdown from the simulated thread \"" + me->name() + "\"");
   Lock lock(mutex_);
   if (shutDown_) return;
   shutDown_ = true;
@@ -391,6 +443,7 @@ void Scheduler::shutdown() {
   threads_.clear();
   retired_.clear();
   semaphores_.clear();
+  bodies_.clear();
 }
 
 void Scheduler::recordSwitches(bool on) {

@@ -67,7 +67,9 @@ namespace model {
 
 class Console;
 struct SimThread;
-struct SimSemaphore;
+struct SemaphoreRecord;
+struct ThreadManRootRecord;
+struct ThreadRecord;
 class StackPool;
 
 // Thrown inside a simulated thread to unwind its host thread: by
@@ -163,6 +165,11 @@ class Scheduler {
   // ---- The kernel's thread calls (threadman.cpp forwards to these) ---------
   SceUID createKernelThread(const char* name, SceKernelThreadEntry entry, s32 priority,
                             s32 stackSize, u32 attribute);
+  // A thread whose entry is emulated code at `entry`: it runs on its own
+  // stack, the argument block at its top, and `stackOwner` names it when the
+  // code runs past the stack's bottom.
+  SceUID createEmulatedThread(const char* name, CodeAddress entry, s32 priority, s32 stackSize,
+                              u32 attribute, const std::string& stackOwner);
   s32 exitDeleteThread(s32 status);
   s32 terminateDeleteThread(SceUID thread);
   s32 delayThread(u32 microseconds);
@@ -204,6 +211,16 @@ class Scheduler {
   void powerOff();
   bool poweredOff() const;
 
+  // ---- Restores -------------------------------------------------------------
+  // The thread and semaphore records live in kernel memory, so a state image
+  // holds them. The power service marks memory before its hooked call and
+  // reconciles after it: when the call restored memory, every thread and
+  // semaphore becomes what the records say (see scheduler_reconcile.cpp).
+  void markBeforeHookedCall();
+  void reconcileAfterHookedCall();
+  // The same reconcile, whatever the mark says.
+  void reconcileWithMemory();
+
   // ---- Inspection -------------------------------------------------------------
   bool inSimulatedThread() const;
   std::vector<ThreadSnapshot> threads() const;
@@ -237,19 +254,31 @@ class Scheduler {
   SimThread& selfForBlockingCall(const char* call) const;
   void makeReady(SimThread& thread);
   void finishWait(SimThread& thread, s32 result, bool timedOut);
-  s32 block(SimThread& me, Lock& lock, s32 waitType, SceUID waitId, std::optional<u64> until);
+  s32 block(SimThread& me, Lock& lock, s32 waitType, SceUID waitId, std::optional<u64> until,
+            const char* call, bool resumable);
+  void leaveCpu(SimThread& me, Lock& lock, const char* call, bool resumable);
+  void preemptIfNeeded(Lock& lock, const char* call);
   std::optional<u64> nextDeadline() const;
   void fireDue();
-  void handOver(SimSemaphore& semaphore);
+  std::vector<SimThread*> waitersOf(SceUID semaphore) const;
+  void handOver(SemaphoreRecord& semaphore);
   void removeFromWaits(SimThread& thread);
   // Objects.
   SimThread* findThreadLocked(SceUID id) const;
-  SimSemaphore* findSemaphoreLocked(SceUID id) const;
-  SceUID newId();
+  SemaphoreRecord* findSemaphoreLocked(SceUID id) const;
+  ThreadRecord* newThreadRecord();
+  SemaphoreRecord* newSemaphoreRecord();
+  std::vector<const SimThread*> byCreation() const;
   s32 createLocked(const std::string& name, s32 priority, s32 stackSize, u32 attribute,
-                   std::function<int(SceSize, void*)> body);
+                   std::function<int(SceSize, void*)> body, CodeAddress entry);
+  std::function<int(SceSize, void*)> emulatedBody(SceUID id, std::string stackOwner);
   void retire(SimThread& thread);
+  void endHost(SimThread& thread, Lock& lock);
   void reapFinished();
+  // Restores.
+  void reconcileLocked(Lock& lock);
+  u32 recordsBytes() const;
+  std::function<int()> resumeFromRecord(SceUID id);
   // Reports.
   u32 statusBits(const SimThread& thread) const;
   std::string waitDescription(const SimThread& thread) const;
@@ -264,12 +293,19 @@ class Scheduler {
   bool running_ = false;
   bool shutDown_ = false;
   u64 clock_ = 0;
-  s64 seq_ = 0;       // ready and wait order among equals
-  s64 frontSeq_ = 0;  // preempted threads go before their equals
-  SceUID nextId_;
+  ThreadManRootRecord* root_ = nullptr;  // in kernel memory, at kThreadManRoot
+  ThreadRecord* threadTable_ = nullptr;
+  SemaphoreRecord* semaphoreTable_ = nullptr;
+  // Indexes of the records, rebuilt from memory after a restore.
   std::map<SceUID, std::unique_ptr<SimThread>> threads_;
   std::vector<std::unique_ptr<SimThread>> retired_;  // deleted, host thread not yet joined
-  std::map<SceUID, std::unique_ptr<SimSemaphore>> semaphores_;
+  std::map<SceUID, SemaphoreRecord*> semaphores_;
+  // Every host body by thread id, kept after the thread is deleted: a restore
+  // may bring back a thread that had not yet run it.
+  std::map<SceUID, std::function<int(SceSize, void*)>> bodies_;
+  // The records as they were before the power service's hooked call.
+  std::vector<u8> recordsBefore_;
+  ConsoleAddress stackPoolBase_ = 0;
   std::unique_ptr<StackPool> stacks_;
   SceUID holdOwner_ = 0;
   u32 holdDepth_ = 0;

@@ -1,15 +1,21 @@
-// The scheduler's own records of threads and semaphores, and the pool their
+// The scheduler's host side of threads and semaphores, and the pool their
 // stacks come from. Only the scheduler's sources include this.
+//
+// What a thread or a semaphore is lives in its record in kernel memory
+// (scheduler_records.h); a SimThread adds what only the host has: the body
+// to run, the host thread behind it and its baton, and the text of a model
+// service's wait.
 #pragma once
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "model/kernel/scheduler.h"
+#include "model/kernel/scheduler_records.h"
 #include "platform/types.h"
 
 namespace model {
@@ -18,37 +24,26 @@ namespace model {
 // test's thread between runs.
 inline constexpr SceUID kDriver = 0;
 
-enum class RunState { kDormant, kReady, kRunning, kWaiting };
+// Where a thread stood before a hooked call, for the check after a restore.
+struct ThreadPlace {
+  RunState state = RunState::kDormant;
+  s32 waitType = kWaitTypeNone;
+  SceUID waitId = 0;
+  std::string call;
+  bool operator==(const ThreadPlace&) const = default;
+};
 
 struct SimThread {
   SceUID id = 0;
-  std::string name;
-  u32 attribute = 0;
-  s32 initPriority = 0;
-  s32 priority = 0;
+  ThreadRecord* r = nullptr;  // the record in kernel memory; `ghost` once the thread is deleted
+  ThreadRecord ghost{};
   std::function<int(SceSize, void*)> body;
+  // Set for a thread started again from its record after a restore: runs
+  // once, in place of the body, when the thread first gets the CPU.
+  std::function<int()> resume;
 
-  RunState state = RunState::kDormant;
-  bool suspended = false;
-  s64 readySeq = 0;  // order among ready threads of one priority
-
-  // The current wait.
-  s32 waitType = kWaitTypeNone;
-  SceUID waitId = 0;             // the semaphore waited on
-  s32 waitCount = 0;             // the count asked of it
-  std::optional<u64> deadline;   // when the wait ends by itself
-  s64 waitSeq = 0;               // order among waiters
-  ModelWait modelWait;           // for kWaitTypeModel and kWaitTypeVblank
-  s32 waitResult = 0;
-  bool timedOut = false;
-
-  s32 wakeupCount = 0;
-  s32 exitStatus = 0;
-  ConsoleAddress stackBase = 0;
-  u32 stackSize = 0;
-  ConsoleAddress argumentAddress = 0;
-  SceSize argumentSize = 0;
-  bool hasArgument = false;
+  ModelWait modelWait;  // for kWaitTypeModel and kWaitTypeVblank
+  ThreadPlace placeBefore;
 
   // The host thread behind it.
   std::thread host;
@@ -56,15 +51,17 @@ struct SimThread {
   bool doomed = false;    // unwind at the next wake
   bool hostLive = false;  // a host thread runs (or is about to run) the body
   bool hostDone = false;  // that host thread has left everything the scheduler owns
-};
 
-struct SimSemaphore {
-  SceUID id = 0;
-  std::string name;
-  u32 attribute = 0;
-  s32 count = 0;
-  s32 maximum = 0;
-  std::deque<SceUID> waiters;  // in the order they began to wait
+  std::string name() const { return r->name; }
+  bool has(u32 flag) const { return (r->flags & flag) != 0; }
+  void set(u32 flag, bool on) { r->flags = on ? (r->flags | flag) : (r->flags & ~flag); }
+  std::optional<u64> deadline() const {
+    return has(kThreadHasDeadline) ? std::optional<u64>(r->deadline) : std::nullopt;
+  }
+  void setDeadline(std::optional<u64> until) {
+    set(kThreadHasDeadline, until.has_value());
+    r->deadline = until.value_or(0);
+  }
 };
 
 // First-fit allocator over one block of simulated memory.
@@ -74,8 +71,12 @@ class StackPool {
   // 0 when no free range is large enough.
   ConsoleAddress allocate(u32 size);
   void release(ConsoleAddress address);
+  // Everything free but these ranges (address, size): after a restore.
+  void rebuild(const std::vector<std::pair<ConsoleAddress, u32>>& used);
 
  private:
+  ConsoleAddress base_;
+  u32 size_;
   std::map<ConsoleAddress, u32> free_;
   std::map<ConsoleAddress, u32> used_;
 };

@@ -32,26 +32,27 @@ std::string stateName(u32 status) {
 }  // namespace
 
 u32 Scheduler::statusBits(const SimThread& thread) const {
-  switch (thread.state) {
+  switch (thread.r->state) {
     case RunState::kDormant: return platform::kThreadDormant;
     case RunState::kRunning: return platform::kThreadRunning;
-    case RunState::kReady: return thread.suspended ? platform::kThreadSuspended : platform::kThreadReady;
+    case RunState::kReady:
+      return thread.has(kThreadSuspended) ? platform::kThreadSuspended : platform::kThreadReady;
     case RunState::kWaiting:
-      return platform::kThreadWaiting | (thread.suspended ? platform::kThreadSuspended : 0u);
+      return platform::kThreadWaiting | (thread.has(kThreadSuspended) ? platform::kThreadSuspended : 0u);
   }
   return 0;
 }
 
 std::string Scheduler::waitDescription(const SimThread& thread) const {
-  if (thread.state != RunState::kWaiting) return "";
+  if (thread.r->state != RunState::kWaiting) return "";
   std::string text;
-  switch (thread.waitType) {
+  switch (thread.r->waitType) {
     case kWaitTypeSleep: text = "sleeping until woken"; break;
     case kWaitTypeDelay: text = "a delay"; break;
     case kWaitTypeSemaphore: {
-      const SimSemaphore* s = findSemaphoreLocked(thread.waitId);
-      text = "semaphore \"" + (s != nullptr ? s->name : std::string("?")) + "\" (id " +
-             hex(static_cast<u32>(thread.waitId)) + ", wants " + std::to_string(thread.waitCount) +
+      const SemaphoreRecord* s = findSemaphoreLocked(thread.r->waitId);
+      text = "semaphore \"" + (s != nullptr ? std::string(s->name) : std::string("?")) + "\" (id " +
+             hex(static_cast<u32>(thread.r->waitId)) + ", wants " + std::to_string(thread.r->waitCount) +
              ", count " + (s != nullptr ? std::to_string(s->count) : std::string("?")) + ")";
       break;
     }
@@ -59,20 +60,20 @@ std::string Scheduler::waitDescription(const SimThread& thread) const {
       text = thread.modelWait.what + (thread.modelWait.idle ? " (idle)" : "");
       break;
   }
-  if (thread.deadline) text += " until " + std::to_string(*thread.deadline) + " us";
+  if (thread.deadline()) text += " until " + std::to_string(*thread.deadline()) + " us";
   return text;
 }
 
 ThreadSnapshot Scheduler::snapshot(const SimThread& thread) const {
-  return ThreadSnapshot{thread.id,           thread.name,        thread.attribute,
-                        thread.priority,     statusBits(thread), waitDescription(thread),
-                        thread.wakeupCount,  thread.exitStatus};
+  return ThreadSnapshot{thread.id,          thread.name(),      thread.r->attribute,
+                        thread.r->priority, statusBits(thread), waitDescription(thread),
+                        thread.r->wakeupCount, thread.r->exitStatus};
 }
 
 std::vector<ThreadSnapshot> Scheduler::threads() const {
   Lock lock(mutex_);
   std::vector<ThreadSnapshot> list;
-  for (const auto& [id, t] : threads_) list.push_back(snapshot(*t));
+  for (const SimThread* t : byCreation()) list.push_back(snapshot(*t));
   return list;
 }
 
@@ -85,8 +86,8 @@ std::optional<ThreadSnapshot> Scheduler::thread(SceUID id) const {
 
 SceUID Scheduler::findThread(const std::string& name) const {
   Lock lock(mutex_);
-  for (const auto& [id, t] : threads_) {
-    if (t->name == name) return id;
+  for (const SimThread* t : byCreation()) {
+    if (t->name() == name) return t->id;
   }
   return error::kUnknownThread;
 }
@@ -101,18 +102,18 @@ s32 Scheduler::referThreadStatus(SceUID id, platform::ThreadStatus* status) cons
 
   platform::ThreadStatus record{};
   record.size = size;
-  std::strncpy(record.name, t->name.c_str(), sizeof record.name - 1);
-  record.attribute = t->attribute;
+  std::snprintf(record.name, sizeof record.name, "%.*s", static_cast<int>(sizeof t->r->name), t->r->name);
+  record.attribute = t->r->attribute;
   record.status = statusBits(*t);
-  record.entry = 0;  // entries are host functions here, with no console address
-  record.stack = t->stackBase;
-  record.stackSize = static_cast<s32>(t->stackSize);
-  record.initPriority = t->initPriority;
-  record.currentPriority = t->priority;
-  record.waitType = t->state == RunState::kWaiting ? t->waitType : kWaitTypeNone;
-  record.waitId = t->state == RunState::kWaiting ? t->waitId : 0;
-  record.wakeupCount = t->wakeupCount;
-  record.exitStatus = t->exitStatus;
+  record.entry = t->r->entry;  // 0 for a host function, which has no console address
+  record.stack = t->r->stackBase;
+  record.stackSize = static_cast<s32>(t->r->stackSize);
+  record.initPriority = t->r->initPriority;
+  record.currentPriority = t->r->priority;
+  record.waitType = t->r->state == RunState::kWaiting ? t->r->waitType : kWaitTypeNone;
+  record.waitId = t->r->state == RunState::kWaiting ? t->r->waitId : 0;
+  record.wakeupCount = t->r->wakeupCount;
+  record.exitStatus = t->r->exitStatus;
   // A caller's shorter record gets the part that fits.
   std::memcpy(status, &record, std::min<SceSize>(size, sizeof record));
   return 0;
@@ -123,9 +124,13 @@ s32 Scheduler::idList(s32 kind, SceUID* ids, s32 capacity, s32* count) const {
   Lock lock(mutex_);
   std::vector<SceUID> all;
   if (kind == platform::kIdListThreads) {
-    for (const auto& [id, t] : threads_) all.push_back(id);
+    for (const SimThread* t : byCreation()) all.push_back(t->id);
   } else if (kind == kIdListSemaphores) {
-    for (const auto& [id, s] : semaphores_) all.push_back(id);
+    std::vector<const SemaphoreRecord*> list;
+    for (const auto& [id, s] : semaphores_) list.push_back(s);
+    std::sort(list.begin(), list.end(),
+              [](const SemaphoreRecord* a, const SemaphoreRecord* b) { return a->created < b->created; });
+    for (const SemaphoreRecord* s : list) all.push_back(s->id);
   } else {
     return error::kIllegalIdKind;
   }
@@ -142,13 +147,13 @@ std::string Scheduler::describeLocked() const {
   if (off_) text += ", console off (standby)";
   if (holdDepth_ > 0) {
     const SimThread* owner = findThreadLocked(holdOwner_);
-    text += ", switches held by \"" + (owner != nullptr ? owner->name : std::string("?")) + "\"";
+    text += ", switches held by \"" + (owner != nullptr ? owner->name() : std::string("?")) + "\"";
   }
   text += threads_.empty() ? ": none\n" : ":\n";
-  for (const auto& [id, t] : threads_) {
+  for (const SimThread* t : byCreation()) {
     const u32 status = statusBits(*t);
-    text += "  \"" + t->name + "\" id " + hex(static_cast<u32>(id)) + " priority " +
-            std::to_string(t->priority) + ": " + stateName(status);
+    text += "  \"" + t->name() + "\" id " + hex(static_cast<u32>(t->id)) + " priority " +
+            std::to_string(t->r->priority) + ": " + stateName(status);
     const std::string on = waitDescription(*t);
     if (!on.empty()) text += ", on " + on;
     text += "\n";

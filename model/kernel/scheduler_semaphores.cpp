@@ -1,69 +1,93 @@
 // Semaphores: a count up to a maximum, handed to waiters in priority order and,
-// among equal priorities, in the order they began to wait.
+// among equal priorities, in the order they began to wait. A semaphore is its
+// record in kernel memory; who waits on it the waiting threads' records say.
 #include <algorithm>
+#include <cstdio>
 
+#include "model/console.h"
 #include "model/fail.h"
+#include "model/memory/memory.h"
 #include "model/kernel/scheduler.h"
 #include "model/kernel/scheduler_errors.h"
 #include "model/kernel/scheduler_objects.h"
 
 namespace model {
 
-SimSemaphore* Scheduler::findSemaphoreLocked(SceUID id) const {
+SemaphoreRecord* Scheduler::findSemaphoreLocked(SceUID id) const {
   const auto it = semaphores_.find(id);
-  return it == semaphores_.end() ? nullptr : it->second.get();
+  return it == semaphores_.end() ? nullptr : it->second;
+}
+
+SemaphoreRecord* Scheduler::newSemaphoreRecord() {
+  for (u32 i = 0; i < kSemaphoreCapacity; ++i) {
+    SemaphoreRecord& slot = semaphoreTable_[i];
+    if (slot.type != kFreeRecordType) continue;
+    const ConsoleAddress address = root_->semaphores + i * static_cast<u32>(sizeof(SemaphoreRecord));
+    const u32 reuse = slot.id == 0 ? 0 : reuseOf(slot.id) + 1;
+    slot = SemaphoreRecord{};
+    slot.type = kSemaphoreRecordType;
+    slot.id = idFor(address, reuse);
+    slot.created = ++root_->created;
+    return &slot;
+  }
+  return nullptr;
+}
+
+std::vector<SimThread*> Scheduler::waitersOf(SceUID semaphore) const {
+  std::vector<SimThread*> waiters;
+  for (const auto& [id, t] : threads_) {
+    if (t->r->state == RunState::kWaiting && t->r->waitType == kWaitTypeSemaphore && t->r->waitId == semaphore) {
+      waiters.push_back(t.get());
+    }
+  }
+  std::sort(waiters.begin(), waiters.end(),
+            [](const SimThread* a, const SimThread* b) { return a->r->waitSeq < b->r->waitSeq; });
+  return waiters;
 }
 
 SceUID Scheduler::createSemaphore(const char* name, u32 attribute, s32 initial, s32 maximum) {
   if (name == nullptr) return error::kThreadIllegalArgument;
   if (maximum < 1 || initial < 0 || initial > maximum) return error::kIllegalCount;
   Lock lock(mutex_);
-  auto semaphore = std::make_unique<SimSemaphore>();
-  semaphore->id = newId();
-  semaphore->name = name;
+  SemaphoreRecord* semaphore = newSemaphoreRecord();
+  if (semaphore == nullptr) return error::kThreadNoMemory;
+  std::snprintf(semaphore->name, sizeof semaphore->name, "%s", name);
   semaphore->attribute = attribute;
   semaphore->count = initial;
   semaphore->maximum = maximum;
-  const SceUID id = semaphore->id;
-  semaphores_.emplace(id, std::move(semaphore));
-  return id;
+  semaphores_.emplace(semaphore->id, semaphore);
+  return semaphore->id;
 }
 
 s32 Scheduler::deleteSemaphore(SceUID id) {
   Lock lock(mutex_);
-  SimSemaphore* semaphore = findSemaphoreLocked(id);
+  SemaphoreRecord* semaphore = findSemaphoreLocked(id);
   if (semaphore == nullptr) return error::kUnknownSemaphore;
-  for (SceUID waiter : semaphore->waiters) {
-    if (SimThread* t = findThreadLocked(waiter)) finishWait(*t, error::kWaitDeleted, false);
-  }
+  for (SimThread* t : waitersOf(id)) finishWait(*t, error::kWaitDeleted, false);
+  semaphore->type = kFreeRecordType;
   semaphores_.erase(id);
-  preemptIfNeeded(lock);
+  preemptIfNeeded(lock, "sceKernelDeleteSema");
   return 0;
 }
 
-void Scheduler::handOver(SimSemaphore& semaphore) {
+void Scheduler::handOver(SemaphoreRecord& semaphore) {
   for (;;) {
+    const std::vector<SimThread*> waiters = waitersOf(semaphore.id);
+    semaphore.waiters = static_cast<s32>(waiters.size());
     SimThread* best = nullptr;
-    for (SceUID id : semaphore.waiters) {
-      SimThread* t = findThreadLocked(id);
-      if (t == nullptr) continue;
-      if (best == nullptr || t->priority < best->priority ||
-          (t->priority == best->priority && t->waitSeq < best->waitSeq)) {
-        best = t;
-      }
+    for (SimThread* t : waiters) {
+      if (best == nullptr || t->r->priority < best->r->priority) best = t;
     }
     // The first in line blocks those behind it until its whole count is there.
-    if (best == nullptr || semaphore.count < best->waitCount) return;
-    semaphore.count -= best->waitCount;
-    auto& w = semaphore.waiters;
-    w.erase(std::remove(w.begin(), w.end(), best->id), w.end());
+    if (best == nullptr || semaphore.count < best->r->waitCount) return;
+    semaphore.count -= best->r->waitCount;
     finishWait(*best, 0, false);
   }
 }
 
 s32 Scheduler::signalSemaphore(SceUID id, s32 count) {
   Lock lock(mutex_);
-  SimSemaphore* semaphore = findSemaphoreLocked(id);
+  SemaphoreRecord* semaphore = findSemaphoreLocked(id);
   if (semaphore == nullptr) return error::kUnknownSemaphore;
   if (count < 0) return error::kIllegalCount;
   if (static_cast<s64>(semaphore->count) + count > semaphore->maximum) {
@@ -71,43 +95,46 @@ s32 Scheduler::signalSemaphore(SceUID id, s32 count) {
   }
   semaphore->count += count;
   handOver(*semaphore);
-  preemptIfNeeded(lock);
+  preemptIfNeeded(lock, "sceKernelSignalSema");
   return 0;
 }
 
 s32 Scheduler::waitSemaphore(SceUID id, s32 count, SceUInt* timeout) {
   Lock lock(mutex_);
-  SimSemaphore* semaphore = findSemaphoreLocked(id);
+  SemaphoreRecord* semaphore = findSemaphoreLocked(id);
   if (semaphore == nullptr) return error::kUnknownSemaphore;
   if (count < 1 || count > semaphore->maximum) return error::kIllegalCount;
-  if (semaphore->waiters.empty() && semaphore->count >= count) {
+  if (waitersOf(id).empty() && semaphore->count >= count) {
     semaphore->count -= count;
     return 0;
   }
   // A time-out of 0 polls: it never waits.
   if (timeout != nullptr && *timeout == 0) return error::kWaitTimeout;
   SimThread& me = selfForBlockingCall("sceKernelWaitSema");
-  me.waitCount = count;
-  semaphore->waiters.push_back(me.id);
+  me.r->waitCount = count;
+  // Kept in the record, so that a wait brought back by a restore writes it too.
+  me.r->timeoutAddress =
+      timeout != nullptr && console_.memory().contains(timeout) ? console_.memory().addressOf(timeout) : 0;
   const std::optional<u64> until =
       timeout == nullptr ? std::nullopt : std::optional<u64>(clock_ + *timeout);
-  const s32 result = block(me, lock, kWaitTypeSemaphore, id, until);
+  const s32 result = block(me, lock, kWaitTypeSemaphore, id, until, "sceKernelWaitSema", true);
   // The kernel writes back the time that was left.
-  if (timeout != nullptr) *timeout = me.timedOut ? 0 : static_cast<SceUInt>(*until - clock_);
+  if (timeout != nullptr) *timeout = me.has(kThreadTimedOut) ? 0 : static_cast<SceUInt>(*until - clock_);
   return result;
 }
 
 SceUID Scheduler::findSemaphore(const std::string& name) const {
   Lock lock(mutex_);
+  const SemaphoreRecord* first = nullptr;
   for (const auto& [id, s] : semaphores_) {
-    if (s->name == name) return id;
+    if (s->name == name && (first == nullptr || s->created < first->created)) first = s;
   }
-  return error::kUnknownSemaphore;
+  return first != nullptr ? first->id : error::kUnknownSemaphore;
 }
 
 std::optional<s32> Scheduler::semaphoreCount(SceUID id) const {
   Lock lock(mutex_);
-  const SimSemaphore* semaphore = findSemaphoreLocked(id);
+  const SemaphoreRecord* semaphore = findSemaphoreLocked(id);
   if (semaphore == nullptr) return std::nullopt;
   return semaphore->count;
 }

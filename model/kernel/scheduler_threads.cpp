@@ -1,13 +1,16 @@
 // Threads: creation, start, end, sleep and wake-up, delay, priority, suspend.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "model/console.h"
+#include "model/cpu/cpu.h"
 #include "model/fail.h"
 #include "model/memory/memory.h"
 #include "model/kernel/scheduler.h"
 #include "model/kernel/scheduler_errors.h"
 #include "model/kernel/scheduler_objects.h"
+#include "platform/address.h"
 
 namespace model {
 namespace {
@@ -18,8 +21,6 @@ constexpr u32 kStackGranule = 0x100;
 // leave at least this much of the stack free below it.
 constexpr u32 kArgumentAlignment = 16;
 constexpr u32 kStackLeftBelowArguments = 0x100;
-// Ids look like the console's: odd, never 0 or -1, one sequence for every object.
-constexpr SceUID kIdStep = 2;
 
 bool validPriority(s32 priority) {
   return priority >= kHighestPriority && priority <= kLowestPriority;
@@ -27,10 +28,20 @@ bool validPriority(s32 priority) {
 
 }  // namespace
 
-SceUID Scheduler::newId() {
-  const SceUID id = nextId_;
-  nextId_ += kIdStep;
-  return id;
+ThreadRecord* Scheduler::newThreadRecord() {
+  for (u32 i = 0; i < kThreadCapacity; ++i) {
+    ThreadRecord& slot = threadTable_[i];
+    if (slot.type != kFreeRecordType) continue;
+    const ConsoleAddress address = root_->threads + i * static_cast<u32>(sizeof(ThreadRecord));
+    // A slot used before makes ids its earlier threads never had.
+    const u32 reuse = slot.id == 0 ? 0 : reuseOf(slot.id) + 1;
+    slot = ThreadRecord{};
+    slot.type = kThreadRecordType;
+    slot.id = idFor(address, reuse);
+    slot.created = ++root_->created;
+    return &slot;
+  }
+  return nullptr;
 }
 
 SimThread* Scheduler::findThreadLocked(SceUID id) const {
@@ -38,26 +49,42 @@ SimThread* Scheduler::findThreadLocked(SceUID id) const {
   return it == threads_.end() ? nullptr : it->second.get();
 }
 
+std::vector<const SimThread*> Scheduler::byCreation() const {
+  std::vector<const SimThread*> list;
+  for (const auto& [id, t] : threads_) list.push_back(t.get());
+  std::sort(list.begin(), list.end(), [](const SimThread* a, const SimThread* b) { return a->r->created < b->r->created; });
+  return list;
+}
+
 s32 Scheduler::createLocked(const std::string& name, s32 priority, s32 stackSize, u32 attribute,
-                            std::function<int(SceSize, void*)> body) {
+                            std::function<int(SceSize, void*)> body, CodeAddress entry) {
   if (shutDown_) fail("thread \"" + name + "\" created after the console's threads were shut down");
   if (!validPriority(priority)) return error::kIllegalPriority;
   if (stackSize < kMinimumStackSize) return error::kIllegalStackSize;
   const u32 size = (static_cast<u32>(stackSize) + kStackGranule - 1) & ~(kStackGranule - 1);
+  ThreadRecord* record = newThreadRecord();
+  if (record == nullptr) return error::kThreadNoMemory;
   const ConsoleAddress base = stacks_->allocate(size);
-  if (base == 0) return error::kThreadNoMemory;
+  if (base == 0) {
+    record->type = kFreeRecordType;
+    return error::kThreadNoMemory;
+  }
   std::memset(console_.memory().bytes(base, size), 0, size);
 
+  std::snprintf(record->name, sizeof record->name, "%s", name.c_str());
+  record->attribute = attribute;
+  record->initPriority = priority;
+  record->priority = priority;
+  record->state = RunState::kDormant;
+  record->stackBase = base;
+  record->stackSize = size;
+  record->entry = entry;
   auto thread = std::make_unique<SimThread>();
-  thread->id = newId();
-  thread->name = name;
-  thread->attribute = attribute;
-  thread->initPriority = priority;
-  thread->priority = priority;
-  thread->body = std::move(body);
-  thread->stackBase = base;
-  thread->stackSize = size;
+  thread->id = record->id;
+  thread->r = record;
+  thread->body = body;
   const SceUID id = thread->id;
+  bodies_[id] = std::move(body);
   threads_.emplace(id, std::move(thread));
   return id;
 }
@@ -66,7 +93,7 @@ SceUID Scheduler::createThread(const std::string& name, s32 priority, u32 attrib
                                std::function<int()> body, u32 stackSize) {
   Lock lock(mutex_);
   return createLocked(name, priority, static_cast<s32>(stackSize), attribute,
-                      [body = std::move(body)](SceSize, void*) { return body(); });
+                      [body = std::move(body)](SceSize, void*) { return body(); }, 0);
 }
 
 SceUID Scheduler::createKernelThread(const char* name, SceKernelThreadEntry entry, s32 priority,
@@ -75,64 +102,109 @@ SceUID Scheduler::createKernelThread(const char* name, SceKernelThreadEntry entr
   if (entry == nullptr) return error::kIllegalEntry;
   Lock lock(mutex_);
   return createLocked(name, priority, stackSize, attribute,
-                      [entry](SceSize size, void* argument) { return entry(size, argument); });
+                      [entry](SceSize size, void* argument) { return entry(size, argument); }, 0);
+}
+
+std::function<int(SceSize, void*)> Scheduler::emulatedBody(SceUID id, std::string stackOwner) {
+  return [this, id, stackOwner](SceSize size, void*) {
+    const std::optional<StackArea> stack = stackOf(id);
+    ConsoleAddress argument = 0;
+    CodeAddress entry = 0;
+    {
+      Lock lock(mutex_);
+      const SimThread* t = findThreadLocked(id);
+      argument = t->has(kThreadHasArgument) ? t->r->argumentAddress : 0;
+      entry = t->r->entry;
+    }
+    // The code runs on the thread's own stack, below its argument block, as
+    // the console runs it: a restore finds its frames where its record says.
+    console_.cpu().setNextStackAt(stack->stackPointer, stack->stackPointer - stack->base, stackOwner);
+    return static_cast<int>(platform::callCode(entry, static_cast<u32>(size), argument));
+  };
+}
+
+SceUID Scheduler::createEmulatedThread(const char* name, CodeAddress entry, s32 priority, s32 stackSize,
+                                       u32 attribute, const std::string& stackOwner) {
+  if (name == nullptr) return error::kThreadIllegalArgument;
+  if (entry == 0) return error::kIllegalEntry;
+  Lock lock(mutex_);
+  const s32 id = createLocked(name, priority, stackSize, attribute, nullptr, entry);
+  if (id < 0) return id;
+  findThreadLocked(id)->body = bodies_[id] = emulatedBody(id, stackOwner);
+  return id;
 }
 
 s32 Scheduler::startThread(SceUID id, SceSize argumentSize, const void* argument) {
   Lock lock(mutex_);
   SimThread* t = findThreadLocked(id);
   if (t == nullptr) return error::kUnknownThread;
-  if (t->state != RunState::kDormant) return error::kNotDormant;
-  t->hasArgument = false;
-  t->argumentAddress = 0;
+  if (t->r->state != RunState::kDormant) return error::kNotDormant;
+  t->set(kThreadHasArgument, false);
+  t->r->argumentAddress = 0;
   if (argument != nullptr && argumentSize > 0) {
     // The kernel copies the argument block to the top of the new thread's stack.
     const u32 rounded = (argumentSize + kArgumentAlignment - 1) & ~(kArgumentAlignment - 1);
-    if (rounded < argumentSize || rounded > t->stackSize - kStackLeftBelowArguments) {
+    if (rounded < argumentSize || rounded > t->r->stackSize - kStackLeftBelowArguments) {
       return error::kThreadIllegalArgument;
     }
-    t->argumentAddress = t->stackBase + t->stackSize - rounded;
-    std::memmove(console_.memory().bytes(t->argumentAddress, argumentSize), argument, argumentSize);
-    t->hasArgument = true;
+    t->r->argumentAddress = t->r->stackBase + t->r->stackSize - rounded;
+    std::memmove(console_.memory().bytes(t->r->argumentAddress, argumentSize), argument, argumentSize);
+    t->set(kThreadHasArgument, true);
   }
-  t->argumentSize = argumentSize;
-  t->priority = t->initPriority;
-  t->wakeupCount = 0;
-  t->suspended = false;
+  t->r->argumentSize = argumentSize;
+  t->r->priority = t->r->initPriority;
+  t->r->wakeupCount = 0;
+  t->set(kThreadSuspended, false);
   makeReady(*t);
-  preemptIfNeeded(lock);
+  preemptIfNeeded(lock, "sceKernelStartThread");
   return 0;
 }
 
 void Scheduler::removeFromWaits(SimThread& thread) {
-  if (thread.state != RunState::kWaiting || thread.waitType != kWaitTypeSemaphore) return;
-  SimSemaphore* semaphore = findSemaphoreLocked(thread.waitId);
-  if (semaphore == nullptr) return;
-  auto& w = semaphore->waiters;
-  w.erase(std::remove(w.begin(), w.end(), thread.id), w.end());
+  if (thread.r->state != RunState::kWaiting || thread.r->waitType != kWaitTypeSemaphore) return;
+  SemaphoreRecord* semaphore = findSemaphoreLocked(thread.r->waitId);
+  thread.r->state = RunState::kDormant;
+  thread.r->waitType = kWaitTypeNone;
   // The one that left may have stood before waiters the count now satisfies.
-  handOver(*semaphore);
+  if (semaphore != nullptr) handOver(*semaphore);
 }
 
 void Scheduler::retire(SimThread& thread) {
   removeFromWaits(thread);
-  thread.state = RunState::kDormant;
+  thread.r->state = RunState::kDormant;
   if (holdDepth_ > 0 && holdOwner_ == thread.id) {
     holdDepth_ = 0;
     holdOwner_ = 0;
     asleep_ = false;
   }
-  stacks_->release(thread.stackBase);
+  stacks_->release(thread.r->stackBase);
+  // The slot is free again; the host side keeps a copy for its last words.
+  thread.ghost = *thread.r;
+  thread.r->type = kFreeRecordType;
+  thread.r = &thread.ghost;
   auto it = threads_.find(thread.id);
   retired_.push_back(std::move(it->second));
   threads_.erase(it);
+}
+
+void Scheduler::endHost(SimThread& thread, Lock& lock) {
+  if (!thread.host.joinable()) return;
+  // Unwind its host thread now; the baton stays with the caller meanwhile,
+  // so nothing else runs.
+  thread.doomed = true;
+  thread.wake.notify_one();
+  lock.unlock();
+  thread.host.join();
+  lock.lock();
+  thread.doomed = false;
+  thread.hostLive = false;
 }
 
 s32 Scheduler::exitDeleteThread(s32 status) {
   Lock lock(mutex_);
   SimThread* me = self();
   if (me == nullptr) fail("sceKernelExitDeleteThread from the test's own thread");
-  me->exitStatus = status;
+  me->r->exitStatus = status;
   retire(*me);
   lock.unlock();
   throw ThreadExit{};
@@ -144,18 +216,10 @@ s32 Scheduler::terminateDeleteThread(SceUID id) {
   if (t == nullptr) return error::kUnknownThread;
   if (t == self()) return error::kIllegalThread;
   retire(*t);
-  if (t->host.joinable()) {
-    // Unwind its host thread now; the baton stays with the caller meanwhile,
-    // so nothing else runs.
-    t->doomed = true;
-    t->wake.notify_one();
-    lock.unlock();
-    t->host.join();
-    lock.lock();
-  }
+  endHost(*t, lock);
   retired_.erase(std::find_if(retired_.begin(), retired_.end(),
                               [&](const std::unique_ptr<SimThread>& r) { return r.get() == t; }));
-  preemptIfNeeded(lock);
+  preemptIfNeeded(lock, "sceKernelTerminateDeleteThread");
   return 0;
 }
 
@@ -166,30 +230,32 @@ s32 Scheduler::delayThread(u32 microseconds) {
   // costs on the model what it costs on the console (and a delay of 0 still
   // lets the clock move).
   const u64 delay = std::max<u32>(microseconds, kShortestDelayMicroseconds);
-  return block(me, lock, kWaitTypeDelay, 0, clock_ + delay);
+  me.r->timeoutAddress = 0;
+  return block(me, lock, kWaitTypeDelay, 0, clock_ + delay, "sceKernelDelayThread", true);
 }
 
 s32 Scheduler::sleepThread() {
   Lock lock(mutex_);
   SimThread* me = self();
-  if (me != nullptr && me->wakeupCount > 0) {
-    --me->wakeupCount;
+  if (me != nullptr && me->r->wakeupCount > 0) {
+    --me->r->wakeupCount;
     return 0;
   }
   SimThread& sleeper = selfForBlockingCall("sceKernelSleepThread");
-  return block(sleeper, lock, kWaitTypeSleep, 0, std::nullopt);
+  sleeper.r->timeoutAddress = 0;
+  return block(sleeper, lock, kWaitTypeSleep, 0, std::nullopt, "sceKernelSleepThread", true);
 }
 
 s32 Scheduler::wakeupThread(SceUID id) {
   Lock lock(mutex_);
   SimThread* t = id == 0 ? self() : findThreadLocked(id);
   if (t == nullptr) return id == 0 ? error::kIllegalContext : error::kUnknownThread;
-  if (t->state == RunState::kDormant) return error::kDormant;
-  if (t->state == RunState::kWaiting && t->waitType == kWaitTypeSleep) {
+  if (t->r->state == RunState::kDormant) return error::kDormant;
+  if (t->r->state == RunState::kWaiting && t->r->waitType == kWaitTypeSleep) {
     finishWait(*t, 0, false);
-    preemptIfNeeded(lock);
+    preemptIfNeeded(lock, "sceKernelWakeupThread");
   } else {
-    ++t->wakeupCount;
+    ++t->r->wakeupCount;
   }
   return 0;
 }
@@ -204,9 +270,9 @@ s32 Scheduler::changeThreadPriority(SceUID id, s32 priority) {
   SimThread* t = id == 0 ? self() : findThreadLocked(id);
   if (t == nullptr) return id == 0 ? error::kIllegalContext : error::kUnknownThread;
   if (!validPriority(priority)) return error::kIllegalPriority;
-  t->priority = priority;
-  if (t->state == RunState::kReady) t->readySeq = ++seq_;  // to the end of its new level
-  preemptIfNeeded(lock);
+  t->r->priority = priority;
+  if (t->r->state == RunState::kReady) t->r->readySeq = ++root_->seq;  // to the end of its new level
+  preemptIfNeeded(lock, "sceKernelChangeThreadPriority");
   return 0;
 }
 
@@ -215,9 +281,9 @@ s32 Scheduler::suspendThread(SceUID id) {
   SimThread* t = findThreadLocked(id);
   if (id == 0 || (t != nullptr && t == self())) return error::kIllegalThread;
   if (t == nullptr) return error::kUnknownThread;
-  if (t->state == RunState::kDormant) return error::kDormant;
-  if (t->suspended) return error::kAlreadySuspended;
-  t->suspended = true;
+  if (t->r->state == RunState::kDormant) return error::kDormant;
+  if (t->has(kThreadSuspended)) return error::kAlreadySuspended;
+  t->set(kThreadSuspended, true);
   return 0;
 }
 
@@ -225,10 +291,10 @@ s32 Scheduler::resumeThread(SceUID id) {
   Lock lock(mutex_);
   SimThread* t = findThreadLocked(id);
   if (t == nullptr) return error::kUnknownThread;
-  if (!t->suspended) return error::kNotSuspended;
-  t->suspended = false;
-  if (t->state == RunState::kReady) t->readySeq = ++seq_;
-  preemptIfNeeded(lock);
+  if (!t->has(kThreadSuspended)) return error::kNotSuspended;
+  t->set(kThreadSuspended, false);
+  if (t->r->state == RunState::kReady) t->r->readySeq = ++root_->seq;
+  preemptIfNeeded(lock, "sceKernelResumeThread");
   return 0;
 }
 
@@ -236,8 +302,9 @@ std::optional<StackArea> Scheduler::stackOf(SceUID id) const {
   Lock lock(mutex_);
   const SimThread* t = findThreadLocked(id);
   if (t == nullptr) return std::nullopt;
-  const ConsoleAddress top = t->hasArgument ? t->argumentAddress : t->stackBase + t->stackSize;
-  return StackArea{t->stackBase, t->stackSize, top & ~(kArgumentAlignment - 1)};
+  const ConsoleAddress top =
+      t->has(kThreadHasArgument) ? t->r->argumentAddress : t->r->stackBase + t->r->stackSize;
+  return StackArea{t->r->stackBase, t->r->stackSize, top & ~(kArgumentAlignment - 1)};
 }
 
 std::optional<StackArea> Scheduler::currentStack() const {
@@ -248,7 +315,23 @@ std::optional<StackArea> Scheduler::currentStack() const {
 
 // ---- The stack pool ------------------------------------------------------------
 
-StackPool::StackPool(ConsoleAddress base, u32 size) { free_.emplace(base, size); }
+StackPool::StackPool(ConsoleAddress base, u32 size) : base_(base), size_(size) { free_.emplace(base, size); }
+
+void StackPool::rebuild(const std::vector<std::pair<ConsoleAddress, u32>>& used) {
+  free_.clear();
+  used_.clear();
+  free_.emplace(base_, size_);
+  for (const auto& [address, size] : used) {
+    used_.emplace(address, size);
+    // The free range that holds it splits around it.
+    auto it = std::prev(free_.upper_bound(address));
+    const ConsoleAddress start = it->first;
+    const u32 length = it->second;
+    free_.erase(it);
+    if (address > start) free_.emplace(start, address - start);
+    if (start + length > address + size) free_.emplace(address + size, start + length - address - size);
+  }
+}
 
 ConsoleAddress StackPool::allocate(u32 size) {
   for (auto it = free_.begin(); it != free_.end(); ++it) {

@@ -124,7 +124,12 @@ TEST_F(MenuScenario, SaveFromTheMenuThenLoadFromItBringsTheSavedMomentBack) {
   EXPECT_EQ(restoreDifference, 0u) << std::hex << restoreDifference << " "
                                    << console().memory().describe(restoreDifference);
   EXPECT_EQ(restoredFrame, snapshotFrame);
-  // The saved system finishes its own suspend, wakes, and plays on.
+  // The saved system finishes its own suspend, wakes, and plays on. It is
+  // the moment the test had stopped the game in, so the game's threads are
+  // suspended again, as their records were at the save.
+  ASSERT_TRUE(console().runUntil([&] { return !console().power().suspending(); }, 4'000'000));
+  EXPECT_TRUE(suspended(threadNamed("game_main")));
+  resumeGame();
   EXPECT_TRUE(console().runUntil([&] { return console().game().frameCounter() > snapshotFrame + 10; }, 4'000'000))
       << console().scheduler().describeThreads();
 }

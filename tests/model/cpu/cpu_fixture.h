@@ -15,10 +15,11 @@ namespace cpu_test {
 class CpuTest : public ::testing::Test {
  protected:
   // Writes the words to fresh memory of the model's kernel area; returns their
-  // (cached kernel) address.
+  // (cached kernel) address. 64-byte aligned: a short routine then never
+  // straddles a page, where the emulator splits its straight runs of code.
   ConsoleAddress place(const std::vector<u32>& words) {
     const ConsoleAddress address =
-        memory.reserve(static_cast<u32>(words.size() * 4), 16, "test routine");
+        memory.reserve(static_cast<u32>(words.size() * 4), 64, "test routine");
     write(address, words);
     return address;
   }
