@@ -1,0 +1,179 @@
+// A load brings the kernel's threads and semaphores back as they were at the
+// save, as on the console, whose kernel keeps their records in the memory a
+// state holds: what was made after the save is gone, what was deleted after
+// it is back, counts are as saved, and an emulated thread goes on from the
+// registers it had at the save, not from those of the moment before the load.
+// Driven through a real save and load of the engine on the console model.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "model/kernel/console_modules.h"
+#include "model/kernel/scheduler.h"
+#include "model/kernel/scheduler_errors.h"
+#include "model/memory/memory.h"
+#include "platform/address.h"
+#include "platform/kernel.h"
+#include "platform/records.h"
+#include "tests/model/cpu/mips_assembler.h"
+
+namespace engine_test {
+namespace {
+
+using namespace cpu_test::mips;
+
+constexpr u32 kSaveU = platform::kButtonRTrigger | platform::kButtonUp;
+constexpr u32 kLoadU = platform::kButtonLTrigger | platform::kButtonUp;
+constexpr s32 kCounterPriority = 40;
+constexpr u32 kCounterDelayUs = 1000;
+
+// A counting thread in machine code. Its argument block holds the address of
+// two words: every round it adds one to s0, a register it keeps across its
+// kernel calls, and one to the first word in memory, stores s0 into the
+// second, and sleeps a millisecond. The two words agree as long as the thread
+// goes on with the registers that belong to its memory.
+std::vector<u32> counterCode() {
+  const CodeAddress delay = platform::codeAddressOf<&sceKernelDelayThread>();
+  return {
+      lw(s1, 0, a1),  // the words
+      move(s0, zero),
+      // loop:
+      addiu(s0, s0, 1),
+      lw(t0, 0, s1),
+      addiu(t0, t0, 1),
+      sw(t0, 0, s1),
+      sw(s0, 4, s1),
+      lui(t9, high(delay)),
+      ori(t9, t9, low(delay)),
+      lui(a0, high(kCounterDelayUs)),
+      jalr(t9),
+      ori(a0, a0, low(kCounterDelayUs)),
+      beq(zero, zero, -11),  // to loop
+      nop,
+  };
+}
+
+class KernelObjectsAcrossALoad : public EngineScenario {
+ protected:
+  void SetUp() override {
+    boot();
+    model::Memory& memory = console().memory();
+    const std::vector<u32> code = counterCode();
+    code_ = memory.reserve(static_cast<u32>(4 * code.size()), 64, "test: counting thread");
+    for (u32 i = 0; i < code.size(); ++i) memory.write32(code_ + 4 * i, code[i]);
+    model::powerFunctionObserver() = [this] {
+      if (!loading_ && words_.count("counter") != 0) memoryWordAtSave_ = inMemory("counter");
+    };
+  }
+
+  void TearDown() override {
+    model::powerFunctionObserver() = nullptr;
+    EngineScenario::TearDown();
+  }
+
+  // A counting thread with its own two words.
+  SceUID startCounter(const std::string& name) {
+    const ConsoleAddress words = console().memory().reserve(8, 16, "test: a counter's words");
+    console().memory().write32(words, 0);
+    console().memory().write32(words + 4, 0);
+    words_[name] = words;
+    model::Scheduler& s = console().scheduler();
+    const SceUID thread = s.createEmulatedThread(name.c_str(), code_, kCounterPriority, 0x1000, 0, "test " + name);
+    EXPECT_GT(thread, 0);
+    EXPECT_EQ(s.startThread(thread, sizeof words, &words), 0);
+    return thread;
+  }
+  u32 inMemory(const std::string& name) { return console().memory().read32(words_[name]); }
+  u32 inRegister(const std::string& name) { return console().memory().read32(words_[name] + 4); }
+
+  void save() {
+    hold(kSaveU);
+    settle();
+    ASSERT_TRUE(fileExists(statePath('u')));
+  }
+  void load() {
+    loading_ = true;
+    hold(kLoadU);
+    settle();
+  }
+
+  CodeAddress code_ = 0;
+  std::map<std::string, ConsoleAddress> words_;
+  bool loading_ = false;
+  u32 memoryWordAtSave_ = 0;
+};
+
+TEST_F(KernelObjectsAcrossALoad, ThreadsAndSemaphoresMadeAfterTheSaveAreGoneAfterTheLoad) {
+  model::Scheduler& s = console().scheduler();
+  const SceUID counted = sceKernelCreateSema("counted", 0, 1, 10, nullptr);
+  ASSERT_GT(counted, 0);
+  save();
+
+  const SceUID madeSema = sceKernelCreateSema("made after", 0, 0, 1, nullptr);
+  ASSERT_GT(madeSema, 0);
+  bool madeThreadWoke = false;
+  const SceUID madeThread = s.createThread("made after", 30, 0, [&, madeSema] {
+    sceKernelWaitSema(madeSema, 1, nullptr);
+    madeThreadWoke = true;
+    return 0;
+  });
+  ASSERT_EQ(s.startThread(madeThread), 0);
+  ASSERT_EQ(sceKernelSignalSema(counted, 2), 0);
+  settle(100'000);
+  ASSERT_EQ(s.semaphoreCount(counted), 3);
+
+  load();
+  EXPECT_EQ(s.findThread("made after"), model::error::kUnknownThread) << s.describeThreads();
+  EXPECT_FALSE(s.thread(madeThread).has_value());
+  EXPECT_EQ(s.findSemaphore("made after"), model::error::kUnknownSemaphore);
+  EXPECT_EQ(sceKernelSignalSema(madeSema, 1), model::error::kUnknownSemaphore);
+  EXPECT_EQ(s.semaphoreCount(counted), 1) << "the count as it was at the save";
+  settle(100'000);
+  EXPECT_FALSE(madeThreadWoke);
+}
+
+TEST_F(KernelObjectsAcrossALoad, AThreadGoneAfterTheSaveIsBackAfterTheLoad) {
+  model::Scheduler& s = console().scheduler();
+  const SceUID gone = startCounter("gone after");
+  settle(100'000);
+  save();
+  ASSERT_EQ(s.terminateDeleteThread(gone), 0);
+  settle(100'000);
+  const u32 stoppedAt = inMemory("gone after");
+  settle(100'000);
+  ASSERT_EQ(inMemory("gone after"), stoppedAt);
+
+  load();
+  ASSERT_EQ(s.findThread("gone after"), gone) << s.describeThreads();
+  const u32 afterLoad = inMemory("gone after");
+  settle(100'000);
+  // It counts on, from the saved moment, with the registers of that moment.
+  EXPECT_GT(inMemory("gone after"), afterLoad);
+  EXPECT_EQ(inRegister("gone after"), inMemory("gone after"));
+}
+
+TEST_F(KernelObjectsAcrossALoad, ARegisterHeldCountMadeAfterTheSaveIsGoneAfterTheLoad) {
+  startCounter("counter");
+  settle(200'000);
+  save();
+  const u32 atSave = memoryWordAtSave_;
+  ASSERT_GT(atSave, 0u);
+  settle(1'000'000);
+  const u32 beforeLoad = inRegister("counter");
+  ASSERT_GT(beforeLoad, atSave + 500);
+  ASSERT_EQ(inRegister("counter"), inMemory("counter"));
+
+  load();
+  // Memory went back to the save's count, and so did the register: the two
+  // agree, and both count on from the saved moment, not from the load's.
+  EXPECT_EQ(inRegister("counter"), inMemory("counter"));
+  EXPECT_LT(inRegister("counter"), beforeLoad);
+  settle(100'000);
+  EXPECT_EQ(inRegister("counter"), inMemory("counter"));
+}
+
+}  // namespace
+}  // namespace engine_test
