@@ -29,6 +29,7 @@ constexpr u32 kSaveU = platform::kButtonRTrigger | platform::kButtonUp;
 constexpr u32 kLoadU = platform::kButtonLTrigger | platform::kButtonUp;
 constexpr s32 kCounterPriority = 40;
 constexpr u32 kCounterDelayUs = 1000;
+constexpr u32 kPage = 0x1000;
 
 // A counting thread in machine code. Its argument block holds the address of
 // two words: every round it adds one to s0, a register it keeps across its
@@ -62,7 +63,9 @@ class KernelObjectsAcrossALoad : public EngineScenario {
     boot();
     model::Memory& memory = console().memory();
     const std::vector<u32> code = counterCode();
-    code_ = memory.reserve(static_cast<u32>(4 * code.size()), 64, "test: counting thread");
+    // A page of its own: the emulator keeps translated code per page, and
+    // stores into a page that holds code it translated cost it dearly.
+    code_ = memory.reserve(kPage, kPage, "test: counting thread");
     for (u32 i = 0; i < code.size(); ++i) memory.write32(code_ + 4 * i, code[i]);
     model::powerFunctionObserver() = [this] {
       if (!loading_ && words_.count("counter") != 0) memoryWordAtSave_ = inMemory("counter");
