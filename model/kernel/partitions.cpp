@@ -1,22 +1,22 @@
 #include "model/kernel/partitions.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "model/console.h"
 #include "model/fail.h"
+#include "model/kernel/block_records.h"
 #include "model/kernel/kernel_errors.h"
+#include "model/kernel/scheduler.h"
 #include "model/memory/memory.h"
 #include "model/memory/memory_layout.h"
 #include "platform/records.h"
 
 namespace model {
 namespace {
-
-// Ids look like the kernel's object ids, far from descriptor numbers, so that
-// one passed for the other is refused.
-constexpr SceUID kFirstBlockId = 0x00B10001;
 
 constexpr u32 roundUp(u32 value, u32 step) { return (value + step - 1) / step * step; }
 
@@ -25,9 +25,16 @@ constexpr ConsoleAddress kernelAddress(ConsoleAddress address) {
   return (address & platform::kPhysicalMask) | platform::kKernelSegmentBit;
 }
 
+std::string hex(u32 value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08x", value);
+  return text;
+}
+
 }  // namespace
 
-Partitions::Partitions(Console& console) : console_(console), nextBlock_(kFirstBlockId) {
+Partitions::Partitions(Console& console)
+    : console_(console), records_(std::make_unique<BlockRecords>(console.memory())) {
   partitions_[kPartitionKernel] = {layout::kKernelPartition, layout::kKernelPartitionSize};
   partitions_[kPartitionUser] = {layout::kUserPartition, layout::kUserPartitionSize};
   partitions_[kPartitionVolatile] = {layout::kVolatileMemory, layout::kVolatileMemorySize};
@@ -115,8 +122,16 @@ SceUID Partitions::allocate(SceUID partitionId, const char* name, s32 placement,
 
   std::string kept(name);
   if (kept.size() > kBlockNameLength) kept.resize(kBlockNameLength);
-  const SceUID id = nextBlock_++;
-  blocks_[id] = {kept, partitionId, *start, length};
+  const SceUID id = addBlock(partitionId, *start, length, kept);
+  // A full table is the kernel's heap run out.
+  return id == 0 ? error::kNoMemory : id;
+}
+
+SceUID Partitions::addBlock(SceUID partitionId, ConsoleAddress start, u32 size, const std::string& name) {
+  const SceUID thread = console_.scheduler().currentThreadId();
+  const SceUID owner = thread > 0 ? thread : 0;
+  const SceUID id = records_->add(partitionId, start, size, owner, name);
+  if (id != 0) blocks_[id] = {id, name, partitionId, start, size, owner};
   return id;
 }
 
@@ -128,7 +143,37 @@ void* Partitions::headAddress(SceUID id) {
 
 s32 Partitions::free(SceUID id) {
   // The bytes stay as they were, as on the console.
-  return blocks_.erase(id) != 0 ? 0 : error::kUnknownBlock;
+  if (blocks_.count(id) == 0 || !records_->remove(id)) return error::kUnknownBlock;
+  blocks_.erase(id);
+  return 0;
+}
+
+void Partitions::restoreFromMemory() {
+  std::map<SceUID, BlockInfo> found;
+  for (u32 i = 0; i < records_->capacity(); ++i) {
+    const BlockRecord r = records_->slot(i);
+    if (r.id == 0) continue;
+    const std::string where = "the block record at " + hex(records_->recordAddress(i));
+    if (!records_->idNamesSlot(r.id, i)) fail(where + " holds the id " + hex(static_cast<u32>(r.id)) + ", not its own");
+    if (std::memchr(r.name, 0, sizeof r.name) == nullptr) fail(where + " has no terminated name");
+    const std::string what = where + " (\"" + std::string(r.name) + "\", " + hex(r.address) + ", " +
+                             std::to_string(r.size) + " bytes)";
+    const Range* whole = partition(r.partition);
+    if (whole == nullptr || r.partition == kPartitionVolatile) {
+      fail(what + " names partition " + std::to_string(r.partition) + ", which holds no blocks");
+    }
+    if (r.size == 0 || r.size % kBlockGranularity != 0 || r.address % kBlockGranularity != 0 ||
+        r.address < whole->start || r.size > whole->size || r.address - whole->start > whole->size - r.size) {
+      fail(what + " is not a block of partition " + std::to_string(r.partition));
+    }
+    for (const auto& [otherId, other] : found) {
+      if (r.address < other.address + other.size && other.address < r.address + r.size) {
+        fail(what + " overlaps the block \"" + other.name + "\" at " + hex(other.address));
+      }
+    }
+    found[r.id] = {r.id, r.name, r.partition, r.address, r.size, r.owner};
+  }
+  blocks_ = std::move(found);
 }
 
 std::optional<std::pair<ConsoleAddress, u32>> Partitions::extent(SceUID id) const {
@@ -161,7 +206,7 @@ std::pair<SceUID, SceUID> Partitions::ownerOf(ConsoleAddress address) const {
 
 std::vector<BlockInfo> Partitions::blocks() const {
   std::vector<BlockInfo> list;
-  for (const auto& [id, b] : blocks_) list.push_back({id, b.name, b.partition, b.address, b.size});
+  for (const auto& [id, b] : blocks_) list.push_back(b);
   std::sort(list.begin(), list.end(),
             [](const BlockInfo& a, const BlockInfo& b) { return a.address < b.address; });
   return list;
@@ -170,8 +215,7 @@ std::vector<BlockInfo> Partitions::blocks() const {
 std::optional<BlockInfo> Partitions::block(SceUID id) const {
   const auto it = blocks_.find(id);
   if (it == blocks_.end()) return std::nullopt;
-  const Block& b = it->second;
-  return BlockInfo{id, b.name, b.partition, b.address, b.size};
+  return it->second;
 }
 
 u32 Partitions::freeBytes(SceUID id) const {
@@ -189,8 +233,8 @@ u32 Partitions::largestFreeRange(SceUID id) const {
 std::vector<SceUID> Partitions::exhaust(SceUID id) {
   std::vector<SceUID> ids;
   for (const Range& r : freeRanges(id)) {
-    const SceUID block = nextBlock_++;
-    blocks_[block] = {"model_fill", id, r.start, r.size};
+    const SceUID block = addBlock(id, r.start, r.size, "model_fill");
+    if (block == 0) fail("the memory manager's block table is full filling partition " + std::to_string(id));
     ids.push_back(block);
   }
   return ids;

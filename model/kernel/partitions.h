@@ -9,9 +9,12 @@
 // address (placement 0), the highest (1) or a given address (2). Block ids are
 // positive, errors negative (model/kernel/kernel_errors.h).
 //
-// Which ranges are in use is kept on the host: a restore of simulated memory
-// rolls back the blocks' bytes but not the allocations, so a block allocated
-// after an image was taken stays allocated after that image is restored.
+// Which ranges are in use is kept where the console keeps it, in block
+// records in kernel memory (model/kernel/block_records.h); block ids are
+// derived from the records' addresses. The host's index of the blocks is a
+// cache: restoreFromMemory rebuilds it after a restore, so a block allocated
+// after an image was taken is free once that image is restored, and one
+// freed since is allocated again.
 //
 // The volatile memory is the 4 MiB at layout::kVolatileMemory, lent under a
 // lock that is only tried. The console hands out its user-segment view
@@ -22,6 +25,7 @@
 // the video memory's copy lives there while the console sleeps.
 #pragma once
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,7 +53,10 @@ struct BlockInfo {
   SceUID partition;
   ConsoleAddress address;  // kernel address of the first byte
   u32 size;                // bytes, a multiple of kBlockGranularity
+  SceUID owner;            // the thread that allocated it; 0 for the kernel
 };
+
+class BlockRecords;
 
 // Who holds the volatile memory's lock.
 enum class VolatileHolder { None, Module, Game, PowerService };
@@ -84,6 +91,12 @@ class Partitions {
   // The partition (0 for none) and the block (0 when free) holding an address.
   std::pair<SceUID, SceUID> ownerOf(ConsoleAddress address) const;
 
+  // After a restore of memory: the blocks are those the records hold. Fails
+  // the run naming the record when one is not a block this manager could
+  // have made (outside its partition, overlapping another, an id that does
+  // not name its record).
+  void restoreFromMemory();
+
   // ---- For tests ----
   bool hasPartition(SceUID partition) const;
   // Blocks in use, by address.
@@ -111,19 +124,15 @@ class Partitions {
     ConsoleAddress start;
     u32 size;
   };
-  struct Block {
-    std::string name;
-    SceUID partition;
-    ConsoleAddress address;
-    u32 size;
-  };
   const Range* partition(SceUID id) const;
   std::vector<Range> freeRanges(SceUID partition) const;
+  SceUID addBlock(SceUID partition, ConsoleAddress start, u32 size, const std::string& name);
 
   Console& console_;
   std::map<SceUID, Range> partitions_;
-  std::map<SceUID, Block> blocks_;
-  SceUID nextBlock_;
+  std::unique_ptr<BlockRecords> records_;
+  // The records in use, by id: a cache of the table.
+  std::map<SceUID, BlockInfo> blocks_;
   VolatileHolder volatileHolder_ = VolatileHolder::None;
   u32 volatileTryLocks_ = 0;
   u32 volatileUnlocksRefused_ = 0;

@@ -11,6 +11,7 @@
 #include "model/devices/edram_copy.h"
 #include "model/fail.h"
 #include "model/memory/memory.h"
+#include "model/kernel/kernel_records_restore.h"
 #include "model/kernel/partitions.h"
 #include "model/kernel/scheduler.h"
 #include "model/kernel/scheduler_errors.h"
@@ -248,6 +249,8 @@ void Power::runSuspendCycle() {
            std::to_string(answer) + ")");
     }
     checkedOperations_.push_back(operation_->valuesInMemory());
+    // After a load memory holds the saved moment: the kernel's records too.
+    restoreKernelRecordsFromMemory(console_);
     // The power service's own instructions are in the steps' figures.
     const u64 executed = cpu.instructionCount() - before - operation_->ownInstructions();
     cpu.countInstructions(counting);

@@ -130,6 +130,36 @@ TEST_F(Partitions, FreeingGivesTheRangeBackAndForgetsTheId) {
   EXPECT_EQ(sceKernelFreePartitionMemory(3), error::kUnknownBlock);
 }
 
+// A block's id names its record in kernel memory, which holds the block and
+// the id itself; a restore that brings back damaged records ends the run
+// naming the record.
+TEST_F(Partitions, BlockIdsNameTheirRecordsInKernelMemoryWhichARestoreChecks) {
+  const SceUID a = sceKernelAllocPartitionMemory(2, "first", 0, 4096, nullptr);
+  const SceUID b = sceKernelAllocPartitionMemory(2, "second", 0, 4096, nullptr);
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  auto recordOf = [](SceUID id) { return 0x88000000u | ((static_cast<u32>(id) >> 5) & 0x07fffffcu); };
+  model::Memory& memory = console.memory();
+  EXPECT_EQ(memory.read32(recordOf(a)), static_cast<u32>(a));
+  EXPECT_EQ(memory.readString(recordOf(b) + 32), "second");
+  EXPECT_EQ(memory.read32(recordOf(b) + 8), addressOf(b));
+  // Freed in memory behind the host's back: the restore finds it free.
+  const u32 saved = memory.read32(recordOf(a));
+  memory.write32(recordOf(a), 0);
+  partitions().restoreFromMemory();
+  EXPECT_FALSE(partitions().block(a));
+  EXPECT_EQ(sceKernelFreePartitionMemory(a), error::kUnknownBlock);
+  memory.write32(recordOf(a), saved);
+  partitions().restoreFromMemory();
+  EXPECT_EQ(partitions().block(a)->name, "first");
+
+  memory.write32(recordOf(b), static_cast<u32>(a));
+  EXPECT_DEATH(partitions().restoreFromMemory(), "the block record at 0x[0-9a-f]+ holds the id 0x[0-9a-f]+, not its own");
+  memory.write32(recordOf(b), static_cast<u32>(b));
+  memory.write32(recordOf(b) + 8, addressOf(a));
+  EXPECT_DEATH(partitions().restoreFromMemory(), "\"second\".*overlaps the block \"first\"");
+}
+
 TEST_F(Partitions, ExhaustedPartitionsRefuseEveryAllocation) {
   const std::vector<SceUID> fill = partitions().exhaust(1);
   EXPECT_EQ(fill.size(), 1u);

@@ -1,0 +1,133 @@
+#include "model/kernel/block_records.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "model/fail.h"
+#include "model/memory/memory.h"
+#include "platform/memory_map.h"
+
+namespace model {
+namespace {
+
+// "BLKT": the table's header, so that memory that is not the table is told.
+constexpr u32 kTableMagic = 0x544b4c42;
+// The record layout above; a change of it changes this.
+constexpr u32 kTableVersion = 1;
+
+struct TableHeader {
+  u32 magic;
+  u32 version;
+  u32 capacity;
+  u32 recordBytes;
+  u32 allocations;  // every add counts: the low six bits go into the id
+  u32 spare[11];
+};
+static_assert(sizeof(TableHeader) == 64);
+constexpr u32 kTableBytes = sizeof(TableHeader) + kBlockRecordCapacity * sizeof(BlockRecord);
+static_assert(kTableBytes % 4096 == 0);
+
+constexpr u32 kIdAddressShift = 5;
+constexpr u32 kIdCountBits = 0x3f;
+constexpr u32 kIdCountShift = 1;
+constexpr u32 kIdMark = 1;
+// The address bits an id keeps: the shift drops the top five, and the count
+// overlays the low two, which a record's address (word aligned) has clear.
+// The table lies in the kernel segment of main memory, whose top bits these are.
+constexpr u32 kIdAddressBits = 0x07fffffc;
+constexpr u32 kIdDroppedBits = 0x88000000;
+
+std::string hex(u32 value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08x", value);
+  return text;
+}
+
+}  // namespace
+
+BlockRecords::BlockRecords(Memory& memory) : memory_(memory) {
+  table_ = memory_.reserve(kTableBytes, 4, "memory manager: block records");
+  static_assert((platform::kMainMemory & ~kIdAddressBits) == kIdDroppedBits);
+  static_assert(sizeof(BlockRecord) % 4 == 0 && sizeof(TableHeader) % 4 == 0);
+  TableHeader header{};
+  header.magic = kTableMagic;
+  header.version = kTableVersion;
+  header.capacity = kBlockRecordCapacity;
+  header.recordBytes = sizeof(BlockRecord);
+  std::memcpy(memory_.bytes(table_, sizeof header), &header, sizeof header);
+}
+
+ConsoleAddress BlockRecords::recordAddress(u32 slot) const {
+  return table_ + sizeof(TableHeader) + slot * sizeof(BlockRecord);
+}
+
+void BlockRecords::checkHeader() const {
+  TableHeader header;
+  std::memcpy(&header, memory_.bytes(table_, sizeof header), sizeof header);
+  if (header.magic != kTableMagic || header.version != kTableVersion || header.capacity != kBlockRecordCapacity ||
+      header.recordBytes != sizeof(BlockRecord)) {
+    fail("the memory manager's block table at " + hex(table_) + " is not in kernel memory any more (magic " +
+         hex(header.magic) + ", version " + std::to_string(header.version) + ")");
+  }
+}
+
+BlockRecord BlockRecords::slot(u32 slot) const {
+  checkHeader();
+  BlockRecord record;
+  std::memcpy(&record, memory_.bytes(recordAddress(slot), sizeof record), sizeof record);
+  return record;
+}
+
+bool BlockRecords::idNamesSlot(SceUID id, u32 slot) const {
+  const auto named = slotOf(id);
+  return named && *named == slot;
+}
+
+std::optional<u32> BlockRecords::slotOf(SceUID id) const {
+  const u32 word = static_cast<u32>(id);
+  if (id <= 0 || (word & kIdMark) == 0) return std::nullopt;
+  const ConsoleAddress address = ((word >> kIdAddressShift) & kIdAddressBits) | kIdDroppedBits;
+  const ConsoleAddress first = recordAddress(0);
+  if (address < first || (address - first) % sizeof(BlockRecord) != 0) return std::nullopt;
+  const u32 index = (address - first) / static_cast<u32>(sizeof(BlockRecord));
+  if (index >= kBlockRecordCapacity) return std::nullopt;
+  return index;
+}
+
+SceUID BlockRecords::add(SceUID partition, ConsoleAddress address, u32 size, SceUID owner, const std::string& name) {
+  checkHeader();
+  for (u32 i = 0; i < kBlockRecordCapacity; ++i) {
+    const ConsoleAddress at = recordAddress(i);
+    if (memory_.read32(at) != 0) continue;
+    const ConsoleAddress counter = table_ + static_cast<u32>(offsetof(TableHeader, allocations));
+    const u32 count = memory_.read32(counter) + 1;
+    memory_.write32(counter, count);
+    BlockRecord record{};
+    record.id = static_cast<SceUID>((at << kIdAddressShift) | ((count & kIdCountBits) << kIdCountShift) | kIdMark);
+    record.partition = partition;
+    record.address = address;
+    record.size = size;
+    record.owner = owner;
+    std::strncpy(record.name, name.c_str(), sizeof record.name - 1);
+    std::memcpy(memory_.bytes(at, sizeof record), &record, sizeof record);
+    return record.id;
+  }
+  return 0;
+}
+
+std::optional<BlockRecord> BlockRecords::find(SceUID id) const {
+  const auto index = slotOf(id);
+  if (!index) return std::nullopt;
+  const BlockRecord record = slot(*index);
+  if (record.id != id) return std::nullopt;
+  return record;
+}
+
+bool BlockRecords::remove(SceUID id) {
+  if (!find(id)) return false;
+  std::memset(memory_.bytes(recordAddress(*slotOf(id)), sizeof(BlockRecord)), 0, sizeof(BlockRecord));
+  return true;
+}
+
+}  // namespace model

@@ -1,0 +1,12 @@
+#include "model/kernel/kernel_records_restore.h"
+
+#include "model/console.h"
+#include "model/kernel/partitions.h"
+
+namespace model {
+
+void restoreKernelRecordsFromMemory(Console& console) {
+  console.partitions().restoreFromMemory();
+}
+
+}  // namespace model

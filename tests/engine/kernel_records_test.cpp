@@ -1,0 +1,172 @@
+// The kernel's objects after a load are the saved moment's: what was made
+// after the save is gone, what went after the save is back, as a console
+// whose kernel keeps its records in kernel memory (inside the state image)
+// does. Each test saves, changes one kind of object, loads and looks.
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "engine/suspend/image_header.h"
+#include "engine_fixture.h"
+#include "model/io/io.h"
+#include "model/kernel/kernel_errors.h"
+#include "model/kernel/partitions.h"
+#include "model/kernel/power.h"
+#include "model/kernel/scheduler_errors.h"
+#include "model/kernel/suspend_events.h"
+#include "model/memory/memory.h"
+#include "platform/address.h"
+#include "platform/records.h"
+
+namespace engine_test {
+namespace {
+
+constexpr u32 kSaveU = platform::kButtonRTrigger | platform::kButtonUp;
+constexpr u32 kLoadU = platform::kButtonLTrigger | platform::kButtonUp;
+
+// The events a test's handler was reached with.
+std::vector<u32>& handlerEvents() {
+  static std::vector<u32> events;
+  return events;
+}
+u32 notingHandler(u32 event, u32, u32, u32) {
+  handlerEvents().push_back(event);
+  return 0;
+}
+
+bool sawResumeEvent() {
+  for (u32 event : handlerEvents()) {
+    if (event >= model::suspend_event::kResumeFirst) return true;
+  }
+  return false;
+}
+
+class KernelRecords : public EngineScenario {
+ protected:
+  void SetUp() override { handlerEvents().clear(); }
+
+  void save() {
+    hold(kSaveU);
+    settle();
+    ASSERT_EQ(console().memory().read32(0x8a000008), ambervale::suspend::kMarkerSnapshot);
+    savedSuspend_ = console().power().suspendCount();
+  }
+  void load() {
+    hold(kLoadU);
+    settle();
+    // The load went on in the saved suspend.
+    ASSERT_FALSE(console().power().checkedOperations().empty());
+    ASSERT_EQ(console().power().checkedOperations().back(), savedSuspend_);
+    ASSERT_EQ(console().memory().read32(0x8a000008), ambervale::suspend::kMarkerRestored);
+  }
+
+  SceUID allocate(const char* name, u32 size = 0x1000) {
+    return console().partitions().allocate(model::kPartitionKernel, name, platform::kPlaceLow, size, nullptr);
+  }
+
+  platform::SysEventHandler* handlerRecord() {
+    const ConsoleAddress address =
+        console().memory().reserve(sizeof(platform::SysEventHandler), 4, "test event handler");
+    auto* record = reinterpret_cast<platform::SysEventHandler*>(
+        console().memory().bytes(address, sizeof(platform::SysEventHandler)));
+    record->size = sizeof(platform::SysEventHandler);
+    record->typeMask = 0x00ffff00;
+    record->handler = platform::codeAddressOf<&notingHandler>();
+    return record;
+  }
+
+  // A file on the stick whose bytes say where they are: byte i is i.
+  std::string makeFile(const std::string& name, u32 length = 64) {
+    std::string content(length, '\0');
+    for (u32 i = 0; i < length; ++i) content[i] = static_cast<char>(i);
+    const auto root = console().io().memoryStickRoot();
+    std::ofstream(root / name, std::ios::binary) << content;
+    return "ms0:/" + name;
+  }
+  std::vector<u8> readFrom(SceUID fd, u32 length, s32* result = nullptr) {
+    std::vector<u8> bytes(length);
+    const s32 n = console().io().read(fd, bytes.data(), length);
+    if (result != nullptr) *result = n;
+    bytes.resize(n > 0 ? static_cast<usize>(n) : 0);
+    return bytes;
+  }
+
+  u32 savedSuspend_ = 0;
+};
+
+TEST_F(KernelRecords, ABlockMadeAfterTheSaveIsFreeAfterTheLoad) {
+  boot();
+  const u32 freeAtTheSave = console().partitions().freeBytes(model::kPartitionKernel);
+  save();
+  const SceUID made = allocate("made after the save");
+  ASSERT_GT(made, 0);
+  const ConsoleAddress where = console().partitions().block(made)->address;
+  load();
+  EXPECT_FALSE(console().partitions().block(made).has_value());
+  EXPECT_EQ(console().partitions().headAddress(made), nullptr);
+  EXPECT_EQ(console().partitions().free(made), model::error::kUnknownBlock);
+  EXPECT_EQ(console().partitions().freeBytes(model::kPartitionKernel), freeAtTheSave);
+  EXPECT_EQ(console().partitions().ownerOf(where).second, 0);
+  // Its range is free again: the same allocation lands there.
+  const SceUID again = allocate("made after the load");
+  ASSERT_GT(again, 0);
+  EXPECT_EQ(console().partitions().block(again)->address, where);
+}
+
+TEST_F(KernelRecords, ABlockGoneAfterTheSaveIsAllocatedAgainAfterTheLoad) {
+  boot();
+  const SceUID kept = allocate("held at the save", 0x2000);
+  ASSERT_GT(kept, 0);
+  const model::BlockInfo before = *console().partitions().block(kept);
+  save();
+  ASSERT_EQ(console().partitions().free(kept), 0);
+  // Another takes its range meanwhile.
+  const SceUID intruder = allocate("in its place", 0x2000);
+  ASSERT_EQ(console().partitions().block(intruder)->address, before.address);
+  load();
+  const auto after = console().partitions().block(kept);
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(after->name, before.name);
+  EXPECT_EQ(after->address, before.address);
+  EXPECT_EQ(after->size, before.size);
+  EXPECT_EQ(after->partition, before.partition);
+  EXPECT_EQ(console().partitions().headAddress(kept), console().memory().bytes(before.address));
+  EXPECT_FALSE(console().partitions().block(intruder).has_value());
+  EXPECT_EQ(console().partitions().ownerOf(before.address).second, kept);
+  // It can be freed once, as any block.
+  EXPECT_EQ(console().partitions().free(kept), 0);
+  EXPECT_EQ(console().partitions().free(kept), model::error::kUnknownBlock);
+}
+
+TEST_F(KernelRecords, AHandlerMadeAfterTheSaveIsNotCalledAtTheResume) {
+  boot();
+  save();
+  platform::SysEventHandler* made = handlerRecord();
+  ASSERT_EQ(console().power().registerHandler(made), 0);
+  load();
+  // It saw the load's own suspend up to the hooked call, and nothing after.
+  EXPECT_THAT(handlerEvents(), ::testing::Contains(model::suspend_event::kPhase0Last));
+  EXPECT_FALSE(sawResumeEvent());
+  // Memory does not have it: unregistering finds nothing.
+  EXPECT_EQ(console().power().unregisterHandler(made), model::error::kHandlerUnknown);
+}
+
+TEST_F(KernelRecords, AHandlerGoneAfterTheSaveIsCalledAgainAtTheResume) {
+  boot();
+  platform::SysEventHandler* gone = handlerRecord();
+  ASSERT_EQ(console().power().registerHandler(gone), 0);
+  save();
+  ASSERT_EQ(console().power().unregisterHandler(gone), 0);
+  handlerEvents().clear();
+  load();
+  EXPECT_THAT(handlerEvents(), ::testing::Not(::testing::Contains(model::suspend_event::kQuery)));
+  EXPECT_THAT(handlerEvents(), ::testing::Contains(model::suspend_event::kResumeComplete));
+  EXPECT_EQ(console().power().unregisterHandler(gone), 0);
+}
+
+}  // namespace
+}  // namespace engine_test
