@@ -13,6 +13,7 @@
 
 #include "model/console.h"
 #include "model/fail.h"
+#include "model/io/descriptor_records.h"
 #include "model/io/io_internal.h"
 #include "model/kernel/kernel_errors.h"
 #include "model/memory/memory.h"
@@ -57,7 +58,7 @@ const char* ioCallName(IoCall call) {
   return "?";
 }
 
-Io::Io(Console& console) : console_(console) {
+Io::Io(Console& console) : console_(console), records_(std::make_unique<DescriptorRecords>(console.memory())) {
   const ConsoleConfig& config = console.config();
   if (config.memoryStick.empty()) {
     root_ = makeTemporaryStick();
@@ -134,6 +135,7 @@ SceUID Io::allocateDescriptor(std::unique_ptr<OpenFile> file) {
        ++fd) {
     if (files_.count(fd) == 0) {
       files_[fd] = std::move(file);
+      recordOpened(fd, *files_[fd]);
       return fd;
     }
   }

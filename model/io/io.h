@@ -34,9 +34,12 @@
 // can predict the time a listing shows from the clock alone. Folders keep the
 // time they were made, as FAT folders do, whatever is added to them.
 //
-// All of this is host-side: a restore of simulated memory does not bring back
-// descriptors or files, as the memory stick is not in memory on the console
-// either.
+// Which descriptors are open, on what, how and where in the file is kept in
+// descriptor records in kernel memory (model/io/descriptor_records.h), as the
+// console's I/O manager keeps its table; the host's open files are caches of
+// them. After a restore restoreFromMemory makes the descriptors what memory
+// says. The files themselves stay as the stick holds them: the card is not
+// in memory on the console either.
 #pragma once
 #include <filesystem>
 #include <map>
@@ -197,6 +200,8 @@ inline constexpr u32 kStatAttributeDirectory = 0x0010;
 inline constexpr u32 kStatAttributeFile = 0x0020;
 
 struct OpenFile;  // io_internal.h
+class DescriptorRecords;
+struct DescriptorRecord;
 
 class Io {
  public:
@@ -229,6 +234,14 @@ class Io {
   bool onMemoryStick(SceUID fd);
   s32 addDriver(platform::IoDriver* driver);
   s32 deleteDriver(const char* name);
+
+  // After a restore of memory: a descriptor opened since the saved moment is
+  // closed on the host (what it wrote stays on the stick); one open then and
+  // closed since is open again where the record says, on the same file if
+  // the stick still has it; if it does not, its reads, writes and seeks fail
+  // with error::kNoEntry until it is closed; one open throughout goes on
+  // from the record's position.
+  void restoreFromMemory();
 
   // The custom firmware's driver lookup: the registered record of "lflash" or
   // "flashfat" (in simulated memory), null for any other or an unregistered name.
@@ -300,6 +313,12 @@ class Io {
   s64 record(IoCall call, std::string_view path, u64 size, s64 result, bool faulted);
   OpenFile* descriptor(SceUID fd);
   SceUID allocateDescriptor(std::unique_ptr<OpenFile> file);
+  // The record of a descriptor just opened, and its position after a call.
+  void recordOpened(SceUID fd, const OpenFile& file);
+  void recordPosition(SceUID fd, const OpenFile& file);
+  void releaseDescriptor(SceUID fd);
+  // The open file a record describes, made again on the host.
+  std::unique_ptr<OpenFile> reopen(const DescriptorRecord& record);
   void stampNow(int hostFd) const;
   void stampNow(const std::filesystem::path& path) const;
   s32 openOnMemoryStick(OpenFile& file, const std::vector<std::string>& parts, s32 flags);
@@ -326,6 +345,8 @@ class Io {
   std::map<std::string, std::string> discIndex_;
   std::map<std::string, std::string> discFolders_;
 
+  std::unique_ptr<DescriptorRecords> records_;
+  // The descriptors open, by number: a cache of records_.
   std::map<SceUID, std::unique_ptr<OpenFile>> files_;
   std::vector<Fault> faults_;
   // The power cut: armed with the calls still allowed.

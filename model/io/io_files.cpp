@@ -46,6 +46,7 @@ SceUID Io::open(const char* path, s32 flags, SceMode /*mode: FAT has no permissi
   file->path = shown;
   file->readable = (access & platform::kIoReadOnly) != 0;
   file->writable = (access & platform::kIoWriteOnly) != 0;
+  file->append = (flags & platform::kIoAppend) != 0;
   if (result == 0) {
     switch (parsed.device) {
       case IoDevice::MemoryStick:
@@ -134,7 +135,7 @@ s32 Io::close(SceUID fd) {
     if (file->touched) stampNow(file->hostFd);
     ::close(file->hostFd);
   }
-  files_.erase(fd);
+  releaseDescriptor(fd);
   const bool faulted = f != nullptr && f->fault.result.has_value();
   return static_cast<s32>(record(IoCall::Close, path, 0, faulted ? *f->fault.result : 0, faulted));
 }
@@ -157,7 +158,9 @@ s32 Io::read(SceUID fd, void* buffer, SceSize size) {
   if (f != nullptr && f->fault.result) {
     return static_cast<s32>(record(IoCall::Read, file->path, size, *f->fault.result, true));
   }
+  if (file->fileGone) return static_cast<s32>(record(IoCall::Read, file->path, size, error::kNoEntry, false));
   const s32 result = readFile(*file, static_cast<u8*>(buffer), size, f ? f->fault.shortBy : 0);
+  recordPosition(fd, *file);
   return static_cast<s32>(record(IoCall::Read, file->path, size, result, f != nullptr));
 }
 
@@ -226,8 +229,10 @@ s32 Io::write(SceUID fd, const void* buffer, SceSize size) {
   if (f != nullptr && f->fault.result) {
     return static_cast<s32>(record(IoCall::Write, file->path, size, *f->fault.result, true));
   }
+  if (file->fileGone) return static_cast<s32>(record(IoCall::Write, file->path, size, error::kNoEntry, false));
   const s32 result =
       writeFile(*file, static_cast<const u8*>(buffer), size, f ? f->fault.shortBy : 0);
+  recordPosition(fd, *file);
   return static_cast<s32>(record(IoCall::Write, file->path, size, result, f != nullptr));
 }
 
@@ -260,7 +265,10 @@ SceOff Io::lseek(SceUID fd, SceOff offset, s32 whence) {
   if (f != nullptr && f->fault.result) {
     return record(IoCall::Lseek, file->path, 0, *f->fault.result, true);
   }
-  return record(IoCall::Lseek, file->path, 0, seekFile(*file, offset, whence), f != nullptr);
+  if (file->fileGone) return record(IoCall::Lseek, file->path, 0, error::kNoEntry, false);
+  const SceOff result = seekFile(*file, offset, whence);
+  recordPosition(fd, *file);
+  return record(IoCall::Lseek, file->path, 0, result, f != nullptr);
 }
 
 SceOff Io::seekFile(OpenFile& file, SceOff offset, s32 whence) {

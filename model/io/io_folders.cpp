@@ -208,10 +208,12 @@ s32 Io::dread(SceUID fd, platform::IoDirent* entry) {
   if (entry == nullptr) {
     return static_cast<s32>(record(IoCall::Dread, folder->path, 0, error::kBadAddress, false));
   }
+  if (folder->fileGone) return static_cast<s32>(record(IoCall::Dread, folder->path, 0, error::kNoEntry, false));
   if (folder->nextEntry >= folder->entries.size()) {
     return static_cast<s32>(record(IoCall::Dread, folder->path, 0, 0, false));
   }
   const DirectoryEntry& next = folder->entries[folder->nextEntry++];
+  recordPosition(fd, *folder);
   std::memset(entry, 0, sizeof *entry);
   entry->stat = next.stat;
   std::snprintf(entry->name, sizeof entry->name, "%s", next.name.c_str());
@@ -226,7 +228,7 @@ s32 Io::dclose(SceUID fd) {
   const std::string path = folder->path;
   // Like a failed close, a failed dclose still releases the descriptor.
   const Fault* f = takeFault(IoCall::Dclose, path);
-  files_.erase(fd);
+  releaseDescriptor(fd);
   const bool faulted = f != nullptr && f->fault.result.has_value();
   return static_cast<s32>(record(IoCall::Dclose, path, 0, faulted ? *f->fault.result : 0, faulted));
 }

@@ -74,6 +74,10 @@ struct OpenFile {
   std::string path;  // as the caller gave it
   bool readable = false;
   bool writable = false;
+  bool append = false;
+  // Open again after a restore on a file the stick no longer has: every call
+  // but close fails with error::kNoEntry.
+  bool fileGone = false;
   // HostFile
   int hostFd = -1;
   bool touched = false;  // created, truncated or written: stamped at close

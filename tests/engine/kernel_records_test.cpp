@@ -168,5 +168,75 @@ TEST_F(KernelRecords, AHandlerGoneAfterTheSaveIsCalledAgainAtTheResume) {
   EXPECT_EQ(console().power().unregisterHandler(gone), 0);
 }
 
+TEST_F(KernelRecords, AFileOpenMadeAfterTheSaveIsClosedAfterTheLoad) {
+  boot();
+  const std::string path = makeFile("opened_after.bin");
+  save();
+  const SceUID fd = console().io().open(path.c_str(), platform::kIoReadOnly, 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(readFrom(fd, 4).size(), 4u);
+  load();
+  EXPECT_EQ(console().io().openDescriptors().count(fd), 0u);
+  s32 result = 0;
+  readFrom(fd, 4, &result);
+  EXPECT_EQ(result, model::error::kBadDescriptor);
+  EXPECT_EQ(console().io().close(fd), model::error::kBadDescriptor);
+}
+
+// Open at the save, read on and closed after it: open again after the load,
+// where the save left it.
+TEST_F(KernelRecords, AFileOpenGoneAfterTheSaveIsOpenAgainAtItsSavedPosition) {
+  boot();
+  const std::string path = makeFile("closed_after.bin");
+  const SceUID fd = console().io().open(path.c_str(), platform::kIoReadOnly, 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(readFrom(fd, 10).size(), 10u);
+  save();
+  ASSERT_EQ(readFrom(fd, 20).size(), 20u);
+  ASSERT_EQ(console().io().close(fd), 0);
+  load();
+  ASSERT_EQ(console().io().openDescriptors().count(fd), 1u);
+  EXPECT_EQ(console().io().openDescriptors().at(fd), path);
+  EXPECT_THAT(readFrom(fd, 2), ::testing::ElementsAre(10, 11));
+  EXPECT_EQ(console().io().close(fd), 0);
+}
+
+// Open at the save and read on after it: the position is the saved one.
+TEST_F(KernelRecords, AFilePositionMadeAfterTheSaveIsTheSavedOneAfterTheLoad) {
+  boot();
+  const std::string path = makeFile("read_on.bin");
+  const SceUID fd = console().io().open(path.c_str(), platform::kIoReadOnly, 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(readFrom(fd, 6).size(), 6u);
+  save();
+  ASSERT_EQ(readFrom(fd, 30).size(), 30u);
+  load();
+  EXPECT_THAT(readFrom(fd, 2), ::testing::ElementsAre(6, 7));
+  EXPECT_EQ(console().io().lseek(fd, 0, platform::kIoSeekCur), 8);
+}
+
+// Open at the save, closed and deleted after it: the descriptor is open again
+// after the load, but its file is not on the stick, so its reads fail.
+TEST_F(KernelRecords, AFileOpenGoneAfterTheSaveWithItsFileFailsItsReadsAfterTheLoad) {
+  boot();
+  const std::string path = makeFile("deleted_after.bin");
+  const SceUID fd = console().io().open(path.c_str(), platform::kIoReadOnly, 0);
+  ASSERT_GE(fd, 0);
+  save();
+  ASSERT_EQ(console().io().close(fd), 0);
+  ASSERT_EQ(console().io().remove(path.c_str()), 0);
+  load();
+  ASSERT_EQ(console().io().openDescriptors().count(fd), 1u);
+  s32 result = 0;
+  readFrom(fd, 4, &result);
+  EXPECT_EQ(result, model::error::kNoEntry);
+  EXPECT_EQ(console().io().lseek(fd, 0, platform::kIoSeekSet), model::error::kNoEntry);
+  // The stick keeps what it holds: the file stays gone, and the descriptor
+  // can be closed.
+  EXPECT_FALSE(fileExists(path));
+  EXPECT_EQ(console().io().close(fd), 0);
+  EXPECT_EQ(console().io().openDescriptors().count(fd), 0u);
+}
+
 }  // namespace
 }  // namespace engine_test
