@@ -3,12 +3,14 @@
 #include "model/console.h"
 #include "model/io/io.h"
 #include "model/kernel/partitions.h"
+#include "model/kernel/power.h"
 
 namespace model {
 
 void restoreKernelRecordsFromMemory(Console& console) {
   console.partitions().restoreFromMemory();
   console.io().restoreFromMemory();
+  console.power().checkHandlerList();
 }
 
 }  // namespace model

@@ -415,6 +415,24 @@ s32 Power::unregisterHandler(platform::SysEventHandler* handler) {
   return error::kHandlerUnknown;
 }
 
+void Power::checkHandlerList() {
+  Memory& memory = console_.memory();
+  u32 walked = 0;
+  for (ConsoleAddress at = memory.read32(handlerHead_); at != 0; at = recordAt(memory, at)->next) {
+    char where[64];
+    std::snprintf(where, sizeof where, "the system event handler record at 0x%08x", at);
+    const u32 physical = at & platform::kPhysicalMask;
+    if ((physical & 3) != 0 || physical < (platform::kMainMemory & platform::kPhysicalMask) ||
+        physical - (platform::kMainMemory & platform::kPhysicalMask) > platform::kMainMemorySize - sizeof(platform::SysEventHandler)) {
+      fail(std::string(where) + " is not in main memory");
+    }
+    if (recordAt(memory, at)->size != static_cast<s32>(sizeof(platform::SysEventHandler))) {
+      fail(std::string(where) + " has the size word " + std::to_string(recordAt(memory, at)->size));
+    }
+    if (++walked == kMostHandlers) fail("the system event handler list loops");
+  }
+}
+
 s32 Power::lockPower() {
   ++powerLocks_;
   return 0;

@@ -151,6 +151,12 @@ class Power {
   // and a head word in kernel memory: a restore brings back the saved list.
   s32 registerHandler(platform::SysEventHandler* handler);
   s32 unregisterHandler(platform::SysEventHandler* handler);
+  // After a restore of memory: the list is the saved one, read from the head
+  // word at each dispatch, so nothing on the host is rebuilt; each record is
+  // checked here (in main memory, its size word, no loop) so that a damaged
+  // list ends the run naming the record at the restore, not at some later
+  // event.
+  void checkHandlerList();
   // The real-time clock: config().bootTick + the virtual clock.
   u64 currentTick() const;
   // Null clears the alarm. An alarm that is not ahead of the clock when the

@@ -60,6 +60,22 @@ TEST_F(PowerTest, NewestFirstThroughTheRecordsLinks) {
                                  "c 0x100", "a 0x100", "c 0x400000", "a 0x400000"));
 }
 
+// After a restore the list is checked where memory holds it: a damaged
+// record ends the run naming it.
+TEST_F(PowerTest, AHandlerListDamagedInMemoryIsNamedAtTheRestore) {
+  platform::SysEventHandler* a = handlerRecord(0x00ffff00, platform::codeAddressOf<&namedHandler<'a'>>());
+  platform::SysEventHandler* b = handlerRecord(0x00ffff00, platform::codeAddressOf<&namedHandler<'b'>>());
+  for (platform::SysEventHandler* record : {a, b}) ASSERT_EQ(sceKernelRegisterSysEventHandler(record), 0);
+  power().checkHandlerList();
+  a->size = 0x20;
+  EXPECT_DEATH(power().checkHandlerList(), "the system event handler record at 0x[0-9a-f]+ has the size word 32");
+  a->size = sizeof(platform::SysEventHandler);
+  a->next = console_.memory().addressOf(b);
+  EXPECT_DEATH(power().checkHandlerList(), "the system event handler list loops");
+  a->next = 0x08000001;
+  EXPECT_DEATH(power().checkHandlerList(), "record at 0x08000001 is not in main memory");
+}
+
 u32 refusingHandler(u32 event, u32, u32, u32) {
   if (event == suspend_event::kQuery) return static_cast<u32>(-1);
   return 0;
