@@ -159,6 +159,16 @@ ConsoleAddress Cpu::takeStack(u32 size) {
   return memory_.reserve(size, kStackAlignment, "an emulated stack") + size;
 }
 
+std::string Cpu::stackOwnerAt(ConsoleAddress address) {
+  std::lock_guard<std::mutex> lock(threadsMutex_);
+  for (const auto& [id, calls] : threads_) {
+    for (const ThreadCalls::Stack& stack : calls->stacks) {
+      if (address < stack.top && stack.top - address <= stack.size) return stack.owner;
+    }
+  }
+  return "";
+}
+
 void Cpu::returnStack(ConsoleAddress top, u32 size) {
   std::lock_guard<std::mutex> lock(threadsMutex_);
   freeStacks_.push_back({size, top});
@@ -364,6 +374,9 @@ void Cpu::countInstructions(bool on) { emulator_->countInstructions(on); }
 bool Cpu::countingInstructions() const { return emulator_->countingInstructions(); }
 u64 Cpu::instructionCount() const { return emulator_->instructionCount(); }
 void Cpu::resetInstructionCount() { emulator_->resetInstructionCount(); }
+void Cpu::atInstructionCount(u64 count, std::function<void()> action) {
+  emulator_->atInstructionCount(count, std::move(action));
+}
 void Cpu::setMemoryObserver(MemoryObserver* observer) { emulator_->setMemoryObserver(observer); }
 
 }  // namespace model

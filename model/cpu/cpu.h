@@ -103,6 +103,10 @@ class Cpu {
   // called by that code itself); false otherwise.
   bool soleCallRegisters(Registers& out);
 
+  // The owner of the emulated stack that holds `address` while a call runs
+  // on it ("thread X of PRX module Y"), or "" when none does: for reports.
+  std::string stackOwnerAt(ConsoleAddress address);
+
   // Whether the address lies in the host-code area (stubs and sentinel).
   static bool isHostCode(ConsoleAddress address);
   // The host function whose stub starts at `code`, or "" when there is none.
@@ -144,6 +148,11 @@ class Cpu {
   bool countingInstructions() const;
   u64 instructionCount() const;
   void resetInstructionCount();
+  // Runs `action` once, when the count reaches `count`: as the straight run
+  // of instructions holding that instruction is about to execute, inside the
+  // emulator, on the thread that runs it (so it must not call code). For
+  // tests that act at a moment chosen by instruction; counting must be on.
+  void atInstructionCount(u64 count, std::function<void()> action);
 
   // ---- Memory traffic ----------------------------------------------------------
   // Off (null) by default: observing costs a hook on every load and store.

@@ -66,6 +66,10 @@ class Emulator {
   bool countingInstructions() const { return counting_; }
   u64 instructionCount() const { return instructionCount_; }
   void resetInstructionCount() { instructionCount_ = 0; }
+  void atInstructionCount(u64 count, std::function<void()> action) {
+    alarmCount_ = count;
+    alarm_ = std::move(action);
+  }
   void setMemoryObserver(Cpu::MemoryObserver* observer);
 
  private:
@@ -149,6 +153,8 @@ class Emulator {
   u64 instructionCount_ = 0;
   u32 blockStart_ = 0;   // the block that the counting hook saw last
   u32 blockSize_ = 0;
+  u64 alarmCount_ = 0;
+  std::function<void()> alarm_;
 
   Cpu::MemoryObserver* observer_ = nullptr;
   uc_hook accessHook_ = 0;

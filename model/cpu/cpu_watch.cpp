@@ -140,6 +140,12 @@ void Emulator::onBlock(uc_engine*, u64 address, u32 size, void* self) {
     e.instructionCount_ += size / 4;
     e.blockStart_ = start;
     e.blockSize_ = size;
+    // A host stub's block is not code the count keeps: the alarm waits for real code.
+    if (e.alarm_ && e.instructionCount_ >= e.alarmCount_ && !Cpu::isHostCode(start)) {
+      const std::function<void()> alarm = std::move(e.alarm_);
+      e.alarm_ = nullptr;
+      alarm();
+    }
   }
 }
 

@@ -1,0 +1,430 @@
+#include "tests/property/moment_run.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "engine/engine_state.h"
+#include "menu/core/menu_state.h"
+#include "model/cpu/cpu.h"
+#include "model/devices/controller.h"
+#include "model/devices/display.h"
+#include "model/fail.h"
+#include "model/io/io.h"
+#include "model/kernel/console_modules.h"
+#include "model/kernel/modules.h"
+#include "model/kernel/prx_loader.h"
+#include "model/kernel/scheduler.h"
+#include "model/memory/memory.h"
+#include "model/memory/memory_layout.h"
+#include "platform/records.h"
+
+namespace moments {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;  // button names
+
+constexpr char kMenuFile[] = "velmora_glint_mod.prx";
+constexpr char kEngineFile[] = "ambervale_umdid.prx";
+constexpr char kGameId[] = "ABCD12345";
+constexpr u32 kOpenMenu = kButtonLTrigger | kButtonRTrigger;
+constexpr u32 kQuickSave = kButtonRTrigger | kButtonDown;
+constexpr u32 kQuickLoad = kButtonLTrigger | kButtonDown;
+// SwapButtons is true in the default settings: CROSS confirms.
+constexpr u32 kConfirm = kButtonCross;
+constexpr u64 kFrameUs = model::kVblankPeriodUs;
+// The menu's panel frame (the default ForegroundColor) in the shown 8888 frame.
+constexpr u32 kMenuPanel = 0x00FFFFFF;
+constexpr u64 kPluginsLoadUs = 1'000'000;
+// How long the game plays after its start before anything is asked of it.
+constexpr u64 kSettleUs = 300'000;
+// The stretch of play (or of the open menu) the instruction rate is measured over.
+constexpr u64 kRateUs = 1'000'000;
+// Room for a save or a load on a card of typical speed, the suspend's sleep included.
+constexpr u64 kStepUs = 20'000'000;
+// The longest wait for the chosen instruction.
+constexpr u64 kPressWaitUs = 30'000'000;
+constexpr int kMenuStepFrames = 12;
+constexpr u32 kStateFileLeast = 0x100;
+constexpr char kWriterThread[] = "InOutThread";
+constexpr char kMenuThread[] = "StatesThread";
+// How the model names the stacks it gives emulated code.
+constexpr char kEmulatedStack[] = "an emulated stack";
+constexpr char kGoCardDevice[] = "mscmhcemu0:";
+constexpr u32 kGoCardStatusCommand = 0x02025801;
+constexpr u32 kGoCardIdle = 4;
+constexpr s32 kGoGameType = 0x155;
+
+fs::path shippedFile(const char* name) { return fs::path(DIST_DIR) / name; }
+
+std::vector<u8> readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<u8>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The bytes a shipped module takes in memory, its zeroed data included: the
+// memory size of the file's one loadable segment.
+u32 imageBytes(const char* module) {
+  const std::vector<u8> file = readBytes(shippedFile(std::string(module) == "Ambervale" ? kEngineFile : kMenuFile));
+  auto word = [&](u32 at) -> u32 {
+    if (at + 4 > file.size()) return 0;
+    return static_cast<u32>(file[at]) | static_cast<u32>(file[at + 1]) << 8 | static_cast<u32>(file[at + 2]) << 16 |
+           static_cast<u32>(file[at + 3]) << 24;
+  };
+  constexpr u32 kProgramHeaderOffset = 0x1c;  // e_phoff
+  constexpr u32 kMemorySizeOffset = 0x14;     // p_memsz of the first program header
+  return word(word(kProgramHeaderOffset) + kMemorySizeOffset);
+}
+
+model::ConsoleConfig cellConfig(const matrix::Cell& cell, const fs::path& stick) {
+  model::ConsoleConfig config;
+  config.systemVersion = cell.version.devkit;
+  config.customFirmware = cell.firmware;
+  config.modelNumber = cell.model.number;
+  config.bridgeModelNumber = cell.model.number;
+  config.memoryStick = stick;
+  if (model::firmware::hasInternalMemory(cell.model.number)) {
+    // A game installed on the internal memory: no disc, boot source 0x50.
+    const std::string eboot = "ef0:/PSP/GAME/" + std::string(kGameId) + "/EBOOT.PBP";
+    config.bootFrom = model::firmware::kBootFromInternalMemory;
+    config.bridgeBootSource = model::firmware::kBootFromInternalMemory;
+    config.initFileName = eboot;
+    config.titlePath = eboot;
+    config.titleApplicationType = kGoGameType;
+  } else {
+    const std::string id = "ABCD-12345";
+    config.discFiles["UMD_DATA.BIN"] = std::vector<u8>(id.begin(), id.end());
+  }
+  config.card = model::CardKind::kTypical;
+  return config;
+}
+
+}  // namespace
+
+const char* wayName(Way way) { return way == Way::kQuick ? "quick" : "menu"; }
+
+std::vector<matrix::Cell> momentCells() {
+  const model::ConsoleConfig defaults;
+  std::vector<matrix::Cell> cells;
+  for (const matrix::Cell& cell : matrix::allCells()) {
+    if (cell.outcome != matrix::Outcome::kWorks) continue;
+    const bool latest = std::string(cell.version.name) == "6.61";
+    const bool standard = cell.version.devkit == defaults.systemVersion && cell.firmware == defaults.customFirmware &&
+                          cell.model.number == defaults.modelNumber;
+    if (latest || standard) cells.push_back(cell);
+  }
+  return cells;
+}
+
+// One boot of the cell's console on the run's memory stick, the plug-ins in
+// and the game playing.
+class MomentRun::Boot {
+ public:
+  Boot(const matrix::Cell& cell, TracedGame& game, const fs::path& stick) : game_(game) {
+    const bool go = model::firmware::hasInternalMemory(cell.model.number);
+    device_ = go ? "ef0:" : "ms0:";
+    console_ = std::make_unique<model::Console>(cellConfig(cell, stick));
+    if (go) console_->io().answerDevctl(kGoCardDevice, kGoCardStatusCommand, 0, kGoCardIdle);
+    const fs::path plugins = stick / "seplugins";
+    fs::create_directories(plugins);
+    model::Console* console = console_.get();
+    for (const char* name : {kMenuFile, kEngineFile}) {
+      const fs::path file = plugins / name;
+      if (!fs::exists(file)) fs::copy_file(shippedFile(name), file);
+      console_->modules().registerModuleFile(name,
+                                             [console, file] { return model::placePrx(*console, readBytes(file)); });
+    }
+    model::powerFunctionObserver() = [this] { hookedCall(); };
+    console_->modules().startPlugin(device_ + "/seplugins/" + kMenuFile);
+    console_->runUntil([this] { return console_->modules().find("Ambervale") != nullptr; }, kPluginsLoadUs);
+    game_.start(*console_);
+    console_->runFor(kSettleUs);
+    console_->cpu().countInstructions(true);
+  }
+  ~Boot() {
+    model::powerFunctionObserver() = nullptr;
+    console_.reset();
+  }
+
+  model::Console& console() { return *console_; }
+
+  // The words that may differ between the frames after a save and after its
+  // load, besides the game's own clock words: the engine's record of which
+  // of the two it did, and the clock.
+  model::TraceMasks masks() {
+    model::TraceMasks all;
+    std::vector<model::MaskedRange>& masks = all.words;
+    masks = game_.clockWords(*console_);
+    const platform::ModuleRecord* engine = console_->modules().find("Ambervale");
+    if (engine == nullptr) model::fail("the engine is not loaded");
+    // The engine's zeroed data is its state and nothing else.
+    const u32 image = imageBytes("Ambervale");
+    const ConsoleAddress state = engine->textAddress + image - static_cast<u32>(sizeof(ambervale::EngineState));
+    if (((engine->textSize + 15) & ~15u) != image - sizeof(ambervale::EngineState)) {
+      model::fail("the engine's data holds more than its state: the masks would miss its words");
+    }
+    auto field = [&](u32 offset, const char* reason) { masks.push_back({state + offset, 4, reason}); };
+    using ambervale::EngineState;
+    field(offsetof(EngineState, savePending),
+          "the engine's save under way: set from the save's request until its file is written, while a load "
+          "ends the request at its resume");
+    field(offsetof(EngineState, restoreSeen), "the restore routine's mark: what tells a load from the save it came from");
+    field(offsetof(EngineState, alarmState),
+          "the engine's wake alarm: the save's is put away after the write, a load's at its resume");
+    field(offsetof(EngineState, requestKind), "the request under way: the save's until its file is written, none after a load");
+    field(offsetof(EngineState, lastResult), "the outcome the engine reports: saved, or loaded");
+    field(offsetof(EngineState, staging) + offsetof(ambervale::StagingState, claim),
+          "the upper memory the request under way claimed: the save holds it until the write, a load gives it "
+          "back at its resume");
+    masks.push_back({model::imposeControllerRecord(), 4,
+                     "the time stamp of the impose driver's last controller read: the clock's low 32 bits"});
+    // The menu tells the player what happened, "SAVING STATE..." or "STATE
+    // LOADED": the notice, and the picture it keeps from under its box.
+    const platform::ModuleRecord* menu = console_->modules().find("PspVelmoraGlintMod");
+    if (menu == nullptr) model::fail("the menu is not loaded");
+    const u32 menuImage = imageBytes("PspVelmoraGlintMod");
+    const ConsoleAddress menuState = menu->textAddress + menuImage - static_cast<u32>(sizeof(velmora::MenuState));
+    if (((menu->textSize + 15) & ~15u) != menuImage - sizeof(velmora::MenuState)) {
+      model::fail("the menu's data holds more than its state: the masks would miss its words");
+    }
+    masks.push_back({menuState + static_cast<u32>(offsetof(velmora::MenuState, ui) + offsetof(velmora::UiState, notice)),
+                     static_cast<u32>(sizeof(velmora::NoticeBackup)),
+                     "the menu's notice of the outcome (\"SAVING STATE...\" after a save, \"STATE LOADED\" after a "
+                     "load) and the picture it keeps from under its box"});
+    auto menuWord = [&](u32 offset, const char* reason) { masks.push_back({menuState + offset, 4, reason}); };
+    using velmora::MenuState;
+    constexpr u32 kCore = offsetof(MenuState, core);
+    menuWord(kCore + offsetof(velmora::CoreState, overlayFlag) / 4 * 4,
+             "the display hook's parity of frame-buffer calls: the notice of the outcome makes calls of its own");
+    menuWord(kCore + offsetof(velmora::CoreState, menuRequest),
+             "the request the menu serves: the save's until the engine reports it written, none after a load");
+    menuWord(kCore + offsetof(velmora::CoreState, handOverUnderWay) / 4 * 4,
+             "the hand-over to the engine under way: the save's until its outcome, none after a load");
+    all.threads.push_back({kMenuThread, "it waits for the engine's outcome and shows it: after a save until the file "
+                                        "is written, after a load at once"});
+    // The engine's writer does different work after a save and after a load,
+    // by design: its wait, its priority and its stack are its outcome.
+    all.threads.push_back({kWriterThread, "after a save it waits 600 ms and writes the state file at priority 4; "
+                                          "after a load it reports the load and waits for the next request"});
+    for (ConsoleAddress page = model::layout::kModelArea;
+         page < model::layout::kModelArea + model::layout::kModelAreaSize; page += model::kTracePageBytes) {
+      if (console_->memory().describe(page).rfind(kEmulatedStack, 0) != 0) continue;
+      const std::string owner = console_->cpu().stackOwnerAt(page);
+      if (owner.empty()) {
+        masks.push_back({page, model::kTracePageBytes,
+                         "an emulated stack no call holds: what the last calls on it left, as below a thread's "
+                         "stack pointer on the console (the resume's event handler takes another branch after a "
+                         "load than after a save)"});
+      } else if (owner.find(kWriterThread) != std::string::npos || owner.find(kMenuThread) != std::string::npos) {
+        masks.push_back({page, model::kTracePageBytes, "the stack of the engine's writer or the menu's thread (above)"});
+      }
+    }
+    return all;
+  }
+
+  // Names an address by the module whose image holds it, or the block.
+  std::function<std::string(ConsoleAddress)> describer() {
+    return [this](ConsoleAddress address) {
+      for (const char* name : {"Ambervale", "PspVelmoraGlintMod"}) {
+        const platform::ModuleRecord* record = console_->modules().find(name);
+        if (record == nullptr) continue;
+        const u32 start = record->textAddress & 0x9fffffff;
+        const u32 size = imageBytes(name);
+        const u32 at = address & 0x9fffffff;
+        if (at >= start && at - start < size) {
+          char text[64];
+          std::snprintf(text, sizeof text, "%s +0x%x", name, at - start);
+          return std::string(text);
+        }
+      }
+      const std::string owner = console_->cpu().stackOwnerAt(address);
+      const std::string block = console_->memory().describe(address);
+      return owner.empty() ? block : block + " (the stack of " + owner + ")";
+    };
+  }
+
+  void tap(u32 buttons, int frames, int after) {
+    console_->controller().press(buttons, console_->now(), static_cast<u64>(frames) * kFrameUs);
+    console_->runFor(static_cast<u64>(frames + after) * kFrameUs);
+  }
+  u32 shownPixel(s32 x, s32 y) {
+    const model::FrameBuffer frame = console_->display().frameBuffer();
+    return console_->memory().read32(frame.topAddress + 4 * static_cast<u32>(y * frame.bufferWidth + x));
+  }
+  bool openMenu() {
+    tap(kOpenMenu, 4, 4);
+    return console_->runUntil([this] { return shownPixel(0, 0) == kMenuPanel; }, 2'000'000);
+  }
+  void menuTap(u32 buttons) { tap(buttons, 2, kMenuStepFrames); }
+
+  // Presses `buttons` for `frames` frames once the emulated CPU has run
+  // `instructions` more; false when it never did.
+  bool pressAt(u64 instructions, u32 buttons, int frames, std::string& pressedIn) {
+    bool pressed = false;
+    model::Console& console = *console_;
+    console.cpu().atInstructionCount(console.cpu().instructionCount() + instructions, [&] {
+      const SceUID id = console.scheduler().currentThreadId();
+      const auto thread = console.scheduler().thread(id);
+      pressedIn = thread ? thread->name : "?";
+      console.controller().press(buttons, console.now(), static_cast<u64>(frames) * kFrameUs);
+      pressed = true;
+    });
+    const bool reached = console.runUntil([&] { return pressed; }, kPressWaitUs);
+    if (!reached) console.cpu().atInstructionCount(0, nullptr);
+    return reached;
+  }
+
+  // Waits for the hooked call of a suspend asked for since the last arm();
+  // the snapshot's frame, or nothing when no suspend came.
+  void arm() { hooked_ = false; }
+  std::optional<u32> awaitHookedCall() {
+    if (!console_->runUntil([this] { return hooked_; }, kStepUs)) return std::nullopt;
+    return hookedFrame_;
+  }
+  const std::string& threadsAtHookedCall() const { return threadsAtHook_; }
+
+  // The game's frames after `from`, one record per frame, at the first
+  // quiet moment after the vertical blank that ends it.
+  void trace(model::GameTrace& trace, u32 from, u32 frames) {
+    u32 last = from;
+    const u64 end = console_->now() + kStepUs;
+    while (trace.frames().size() < frames && console_->now() < end) {
+      console_->runFor(model::Display::nextVblankAfter(console_->now()) - console_->now());
+      const u32 frame = game_.frame(*console_);
+      if (frame != last && frame > from) {
+        trace.record(*console_, frame);
+        last = frame;
+      }
+    }
+  }
+
+  bool awaitStateFile(char slot) {
+    const std::string ending = std::string("_") + slot + ".bin";
+    const bool written = console_->runUntil(
+        [&] {
+          const auto folder = console_->io().hostPathOf(device_ + "/PSP/SAVESTATE");
+          if (!folder) return false;
+          std::error_code ec;
+          for (const auto& entry : fs::directory_iterator(*folder, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0 &&
+                fs::file_size(entry.path(), ec) > kStateFileLeast) {
+              return true;
+            }
+          }
+          return false;
+        },
+        kStepUs);
+    // The engine's thread finishes with the file.
+    console_->runFor(1'000'000);
+    return written;
+  }
+
+ private:
+  void hookedCall() {
+    hookedFrame_ = game_.frame(*console_);
+    threadsAtHook_ = console_->scheduler().describeThreads();
+    hooked_ = true;
+  }
+
+  TracedGame& game_;
+  std::string device_;
+  std::unique_ptr<model::Console> console_;
+  bool hooked_ = false;
+  u32 hookedFrame_ = 0;
+  std::string threadsAtHook_;
+};
+
+MomentRun::MomentRun(const matrix::Cell& cell, TracedGame& game, u32 frames)
+    : cell_(cell), game_(game), frames_(frames) {
+  char folder[] = "/tmp/ambervale-moments-XXXXXX";
+  if (mkdtemp(folder) == nullptr) model::fail("cannot make a memory stick folder in /tmp");
+  stick_ = folder;
+}
+
+MomentRun::~MomentRun() {
+  std::error_code ec;
+  fs::remove_all(stick_, ec);
+}
+
+MomentResult MomentRun::fail(MomentResult result, const std::string& why) {
+  result.failure = why;
+  return result;
+}
+
+u64 MomentRun::instructionsPerSecond(Way way) {
+  if (playRate_ == 0) {
+    Boot boot(cell_, game_, stick_);
+    model::Cpu& cpu = boot.console().cpu();
+    u64 start = cpu.instructionCount();
+    boot.console().runFor(kRateUs);
+    playRate_ = std::max<u64>(cpu.instructionCount() - start, 1);
+    boot.openMenu();
+    boot.menuTap(kConfirm);
+    start = cpu.instructionCount();
+    boot.console().runFor(kRateUs);
+    menuRate_ = std::max<u64>(cpu.instructionCount() - start, 1);
+  }
+  return way == Way::kQuick ? playRate_ : menuRate_;
+}
+
+// Loads the moment's slot as its way does and compares the frames after the
+// load with those after the save: the first difference, or empty.
+std::string MomentRun::loadAndCompare(Boot& boot, Way way, u32 savedFrame, const model::GameTrace& afterSave) {
+  boot.arm();
+  if (way == Way::kQuick) {
+    boot.tap(kQuickLoad, 3, 0);
+  } else {
+    if (!boot.openMenu()) return "the menu did not open for the load";
+    boot.menuTap(kButtonDown);
+    boot.menuTap(kButtonDown);  // LOCAL LOAD MODE
+    boot.menuTap(kConfirm);
+    boot.tap(kConfirm, 2, 0);  // SLOT1
+  }
+  const std::optional<u32> loaded = boot.awaitHookedCall();
+  if (!loaded) return "no load came";
+  if (*loaded != savedFrame) {
+    return "the load brought frame " + std::to_string(*loaded) + " back, the save was at " + std::to_string(savedFrame);
+  }
+  model::GameTrace afterLoad([&boot](model::Console&) { return boot.masks(); });
+  boot.trace(afterLoad, *loaded, frames_);
+  return model::firstTraceDifference(afterSave, afterLoad, boot.describer());
+}
+
+MomentResult MomentRun::run(const Moment& moment, bool sameBoot, bool laterBoot) {
+  MomentResult result;
+  // Each moment starts from a fresh memory stick but for the plug-ins.
+  std::error_code ec;
+  fs::remove_all(stick_ / "PSP", ec);
+  for (const char* folder : {"PSP/GAME", "PSP/SAVEDATA"}) fs::create_directories(stick_ / folder);
+  const char slot = moment.way == Way::kQuick ? 'd' : 'u';
+  std::optional<model::GameTrace> afterSave;
+  {
+    Boot boot(cell_, game_, stick_);
+    afterSave.emplace([&boot](model::Console&) { return boot.masks(); });
+    boot.arm();
+    if (moment.way == Way::kQuick) {
+      if (!boot.pressAt(moment.instructions, kQuickSave, 3, result.pressedIn)) return fail(result, "never pressed");
+    } else {
+      if (!boot.openMenu()) return fail(result, "the menu did not open");
+      boot.menuTap(kConfirm);  // LOCAL SAVE MODE
+      if (!boot.pressAt(moment.instructions, kConfirm, 2, result.pressedIn)) return fail(result, "never pressed");
+    }
+    const std::optional<u32> saved = boot.awaitHookedCall();
+    if (!saved) return fail(result, "no save after the press");
+    result.savedFrame = *saved;
+    result.threadsAtSave = boot.threadsAtHookedCall();
+    boot.trace(*afterSave, *saved, frames_);
+    if (afterSave->frames().size() != frames_) return fail(result, "the game did not play on after the save");
+    if (!boot.awaitStateFile(slot)) return fail(result, "no state file was written");
+    if (sameBoot) result.sameBoot = loadAndCompare(boot, moment.way, *saved, *afterSave);
+  }
+  if (laterBoot) {
+    Boot boot(cell_, game_, stick_);
+    result.laterBoot = loadAndCompare(boot, moment.way, result.savedFrame, *afterSave);
+  }
+  return result;
+}
+
+}  // namespace moments
