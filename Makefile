@@ -9,7 +9,7 @@ DEMO_MODULES ?= --modules dist
 # `make install` puts amberstate in $(DESTDIR)$(PREFIX)/bin.
 PREFIX ?= /usr/local
 
-.PHONY: all deps host sanitize demo pictures test bench fuzz console release install readme-table clean
+.PHONY: all deps host sanitize demo pictures test bench soak fuzz console release install readme-table clean
 
 all: host
 
@@ -42,6 +42,13 @@ test: host sanitize console
 
 bench: host
 	@for b in $$(find build/host/bench -type f -name '*_bench' -perm -u+x | sort); do echo "== $$b"; "$$b" || exit 1; done
+
+# The load property at hundreds of moments: every cell of tests/property with
+# SOAK_SEEDS seeds of SOAK_MOMENTS moments each, one process per cell and seed.
+SOAK_SEEDS ?= 4
+SOAK_MOMENTS ?= 8
+soak: host console
+	@./scripts/soak-moments.sh build/host/tests/property/moments_test build/soak $(JOBS) $(SOAK_SEEDS) $(SOAK_MOMENTS)
 
 # Every fuzz target at once for FUZZ_MINUTES minutes each, niced by FUZZ_NICE.
 fuzz: deps build/fuzz/CMakeCache.txt

@@ -12,6 +12,7 @@
 #include "model/fail.h"
 #include "model/io/io.h"
 #include "model/kernel/console_modules.h"
+#include "model/kernel/kernel_log.h"
 #include "model/kernel/modules.h"
 #include "model/kernel/prx_loader.h"
 #include "model/kernel/scheduler.h"
@@ -192,6 +193,10 @@ class MomentRun::Boot {
                      static_cast<u32>(sizeof(velmora::NoticeBackup)),
                      "the menu's notice of the outcome (\"SAVING STATE...\" after a save, \"STATE LOADED\" after a "
                      "load) and the picture it keeps from under its box"});
+    masks.push_back({menuState + static_cast<u32>(offsetof(velmora::MenuState, ui) + offsetof(velmora::UiState, drawTarget)),
+                     static_cast<u32>(sizeof(velmora::DrawTarget)),
+                     "the frame buffer the menu drew into last: the notice of the outcome goes into the frame "
+                     "shown when it comes"});
     auto menuWord = [&](u32 offset, const char* reason) { masks.push_back({menuState + offset, 4, reason}); };
     using velmora::MenuState;
     constexpr u32 kCore = offsetof(MenuState, core);
@@ -383,7 +388,7 @@ std::string MomentRun::loadAndCompare(Boot& boot, Way way, u32 savedFrame, const
     boot.tap(kConfirm, 2, 0);  // SLOT1
   }
   const std::optional<u32> loaded = boot.awaitHookedCall();
-  if (!loaded) return "no load came";
+  if (!loaded) return "no load came; the kernel's log:\n" + boot.console().log().text();
   if (*loaded != savedFrame) {
     return "the load brought frame " + std::to_string(*loaded) + " back, the save was at " + std::to_string(savedFrame);
   }
