@@ -125,7 +125,9 @@ class MomentRun::Boot {
   Boot(const matrix::Cell& cell, TracedGame& game, const fs::path& stick) : game_(game) {
     const bool go = model::firmware::hasInternalMemory(cell.model.number);
     device_ = go ? "ef0:" : "ms0:";
-    console_ = std::make_unique<model::Console>(cellConfig(cell, stick));
+    model::ConsoleConfig config = cellConfig(cell, stick);
+    game.configure(config);
+    console_ = std::make_unique<model::Console>(config);
     if (go) console_->io().answerDevctl(kGoCardDevice, kGoCardStatusCommand, 0, kGoCardIdle);
     const fs::path plugins = stick / "seplugins";
     fs::create_directories(plugins);

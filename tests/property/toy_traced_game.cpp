@@ -1,5 +1,6 @@
 #include <cstddef>
 
+#include "model/config.h"
 #include "model/console.h"
 #include "model/game/toy_game.h"
 #include "tests/property/traced_game.h"
@@ -14,10 +15,11 @@ constexpr u32 kSoundTicksOffset = 8;
 class ToyTracedGame : public TracedGame {
  public:
   std::string name() const override { return "toy game"; }
+  void configure(model::ConsoleConfig&) const override {}
   void start(model::Console& console) override { console.startGame(); }
   u32 frame(model::Console& console) const override { return console.game().frameCounter(); }
   std::vector<model::MaskedRange> clockWords(model::Console& console) const override {
-    return {{console.game().stateAddress() + kSoundTicksOffset, 4,
+    return {{dynamic_cast<model::ToyGame&>(console.game()).stateAddress() + kSoundTicksOffset, 4,
              "the toy game's sound ticks: one per 5 ms delay, so how many fall in a frame depends on where "
              "the wake-up fell between two vertical blanks"}};
   }

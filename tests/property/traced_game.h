@@ -12,6 +12,7 @@
 
 namespace model {
 class Console;
+struct ConsoleConfig;
 }
 
 namespace moments {
@@ -20,6 +21,8 @@ class TracedGame {
  public:
   virtual ~TracedGame() = default;
   virtual std::string name() const = 0;
+  // Sets the console up to run this game (before it boots).
+  virtual void configure(model::ConsoleConfig& config) const = 0;
   // Starts the game on a console whose plug-ins are in, as the console starts a game.
   virtual void start(model::Console& console) = 0;
   // The frame its memory says it is at; 0 before it set itself up.
@@ -31,5 +34,7 @@ class TracedGame {
 
 // The host toy game (model/game/toy_game.h).
 std::unique_ptr<TracedGame> toyGame();
+// The game in machine code (console/game, model/game/machine_game.h).
+std::unique_ptr<TracedGame> machineGame();
 
 }  // namespace moments
