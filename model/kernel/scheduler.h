@@ -218,8 +218,6 @@ class Scheduler {
   // semaphore becomes what the records say (see scheduler_reconcile.cpp).
   void markBeforeHookedCall();
   void reconcileAfterHookedCall();
-  // The same reconcile, whatever the mark says.
-  void reconcileWithMemory();
 
   // ---- Inspection -------------------------------------------------------------
   bool inSimulatedThread() const;

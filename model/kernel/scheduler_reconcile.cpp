@@ -97,13 +97,6 @@ void Scheduler::reconcileAfterHookedCall() {
   reconcileLocked(lock);
 }
 
-void Scheduler::reconcileWithMemory() {
-  Lock lock(mutex_);
-  for (auto& [id, t] : threads_) t->placeBefore = placeOf(*t->r);
-  recordsBefore_.clear();
-  reconcileLocked(lock);
-}
-
 u32 Scheduler::recordsBytes() const {
   return static_cast<u32>(reinterpret_cast<const u8*>(semaphoreTable_ + kSemaphoreCapacity) -
                           reinterpret_cast<const u8*>(root_));

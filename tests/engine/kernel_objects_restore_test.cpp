@@ -113,6 +113,15 @@ TEST_F(KernelObjectsAcrossALoad, ThreadsAndSemaphoresMadeAfterTheSaveAreGoneAfte
   model::Scheduler& s = console().scheduler();
   const SceUID counted = sceKernelCreateSema("counted", 0, 1, 10, nullptr);
   ASSERT_GT(counted, 0);
+  // Host code that waits in one place at the save and at the load is kept.
+  const SceUID steadySema = sceKernelCreateSema("steady", 0, 0, 1, nullptr);
+  bool steadyWoke = false;
+  ASSERT_EQ(s.startThread(s.createThread("steady", 30, 0, [&, steadySema] {
+    sceKernelWaitSema(steadySema, 1, nullptr);
+    steadyWoke = true;
+    return 0;
+  })), 0);
+  settle(10'000);
   save();
 
   const SceUID madeSema = sceKernelCreateSema("made after", 0, 0, 1, nullptr);
@@ -136,6 +145,10 @@ TEST_F(KernelObjectsAcrossALoad, ThreadsAndSemaphoresMadeAfterTheSaveAreGoneAfte
   EXPECT_EQ(s.semaphoreCount(counted), 1) << "the count as it was at the save";
   settle(100'000);
   EXPECT_FALSE(madeThreadWoke);
+  EXPECT_FALSE(steadyWoke);
+  ASSERT_EQ(sceKernelSignalSema(steadySema, 1), 0);
+  settle(10'000);
+  EXPECT_TRUE(steadyWoke);
 }
 
 TEST_F(KernelObjectsAcrossALoad, AThreadGoneAfterTheSaveIsBackAfterTheLoad) {
@@ -176,6 +189,103 @@ TEST_F(KernelObjectsAcrossALoad, ARegisterHeldCountMadeAfterTheSaveIsGoneAfterTh
   EXPECT_LT(inRegister("counter"), beforeLoad);
   settle(100'000);
   EXPECT_EQ(inRegister("counter"), inMemory("counter"));
+}
+
+// Host code cannot be brought back to another place than the one it holds:
+// a host-code thread that waited elsewhere at the save, or is gone since,
+// ends the run at the load, named.
+using KernelObjectsAcrossALoadDeathTest = KernelObjectsAcrossALoad;
+
+TEST_F(KernelObjectsAcrossALoadDeathTest, HostCodeElsewhereOrGoneAfterTheSaveEndsTheRunNamingIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  model::Scheduler& s = console().scheduler();
+  const SceUID first = sceKernelCreateSema("first", 0, 0, 1, nullptr);
+  const SceUID wanderer = s.createThread("wanderer", 30, 0, [first] {
+    sceKernelWaitSema(first, 1, nullptr);
+    return sceKernelSleepThread();
+  });
+  ASSERT_EQ(s.startThread(wanderer), 0);
+  settle(10'000);
+  save();
+  ASSERT_EQ(sceKernelSignalSema(first, 1), 0);
+  settle(10'000);
+  EXPECT_DEATH(load(),
+               "the thread \"wanderer\" \\(host code\\) was waiting in sceKernelWaitSema .* at the save but "
+               "is waiting in sceKernelSleepThread");
+  ASSERT_EQ(s.terminateDeleteThread(wanderer), 0);
+  EXPECT_DEATH(load(), "the thread \"wanderer\" \\(host code\\) was waiting in sceKernelWaitSema .* and is gone");
+}
+
+// An emulated thread that waits at the load in a function whose frame is laid
+// out unlike the one it waited in at the save goes on in the saved one, with
+// that one's registers: nothing depends on the two frames matching.
+std::vector<u32> twoFrameCode(ConsoleAddress at) {
+  const CodeAddress delay = platform::codeAddressOf<&sceKernelDelayThread>();
+  // The words: +0 which function waits (1 or 2), +4 the rounds it counted,
+  // +8 the phase the test asks for (1 or 2). Each function keeps the words'
+  // address in s1 and its return in its own frame slot.
+  auto waitIn = [&](u32 which, s32 frame, s32 raSlot, s32 s1Slot) {
+    return std::vector<u32>{
+        addiu(sp, sp, -frame), sw(ra, raSlot, sp), sw(s1, s1Slot, sp),
+        addiu(t0, zero, static_cast<s32>(which)), sw(t0, 0, s1),
+        lui(t9, high(delay)), ori(t9, t9, low(delay)), jalr(t9), addiu(a0, zero, kCounterDelayUs),
+        lw(s1, s1Slot, sp), lw(ra, raSlot, sp), jr(ra), addiu(sp, sp, frame),
+    };
+  };
+  const std::vector<u32> first = waitIn(1, 16, 4, 8);
+  const std::vector<u32> second = waitIn(2, 96, 88, 20);
+  constexpr u32 kFirstAt = 16;  // the words of the loop, padded
+  const CodeAddress firstAt = at + 4 * kFirstAt;
+  const CodeAddress secondAt = firstAt + 4 * static_cast<u32>(first.size());
+  std::vector<u32> code = {
+      lw(s1, 0, a1),
+      // loop: count a round, then wait in the function the phase names.
+      lw(t0, 4, s1), addiu(t0, t0, 1), sw(t0, 4, s1),
+      lw(t1, 8, s1), addiu(t2, zero, 2),
+      beq(t1, t2, 5), nop,
+      // phase 1
+      jal(firstAt), nop,
+      beq(zero, zero, -10), nop,
+      // phase 2
+      jal(secondAt), nop,
+      beq(zero, zero, -14), nop,
+  };
+  code.resize(kFirstAt);
+  code.insert(code.end(), first.begin(), first.end());
+  code.insert(code.end(), second.begin(), second.end());
+  return code;
+}
+
+TEST_F(KernelObjectsAcrossALoad, AWaitInAFrameLaidOutOtherwiseAfterTheSaveDoesNotBreakTheLoad) {
+  model::Memory& memory = console().memory();
+  const ConsoleAddress at = memory.reserve(kPage, kPage, "test: a thread of two frames");
+  const std::vector<u32> code = twoFrameCode(at);
+  for (u32 i = 0; i < code.size(); ++i) memory.write32(at + 4 * i, code[i]);
+  const ConsoleAddress words = memory.reserve(12, 16, "test: the two frames' words");
+  memory.write32(words, 0);
+  memory.write32(words + 4, 0);
+  memory.write32(words + 8, 1);
+  model::Scheduler& s = console().scheduler();
+  const SceUID thread = s.createEmulatedThread("two frames", at, kCounterPriority, 0x1000, 0, "test two frames");
+  ASSERT_EQ(s.startThread(thread, sizeof words, &words), 0);
+  settle(100'000);
+  ASSERT_EQ(memory.read32(words), 1u);
+  save();
+  memory.write32(words + 8, 2);
+  settle(100'000);
+  ASSERT_EQ(memory.read32(words), 2u);
+  const u32 roundsBeforeLoad = memory.read32(words + 4);
+
+  load();
+  // Back in the first function, counting on from the save's rounds.
+  EXPECT_EQ(memory.read32(words + 8), 1u);
+  EXPECT_EQ(memory.read32(words), 1u);
+  const u32 rounds = memory.read32(words + 4);
+  EXPECT_LT(rounds, roundsBeforeLoad);
+  settle(100'000);
+  EXPECT_EQ(memory.read32(words), 1u);
+  EXPECT_GT(memory.read32(words + 4), rounds);
+  EXPECT_TRUE(s.thread(thread).has_value()) << s.describeThreads();
 }
 
 }  // namespace
