@@ -1,6 +1,8 @@
 // The display and sceDisplay_driver.
 #include "model/devices/display.h"
 
+#include <cstring>
+
 #include "model/console.h"
 #include "model/memory/memory.h"
 #include "model/kernel/scheduler.h"
@@ -9,7 +11,31 @@
 
 namespace model {
 
-Display::Display(Console& console) : console_(console) {}
+namespace {
+
+// The driver's record: the frame buffer's address, its width, its format.
+struct FrameBufferRecord {
+  u32 topAddress;
+  s32 bufferWidth;
+  s32 pixelFormat;
+};
+// A page, so that what the model reserves after it keeps its place within a page.
+constexpr u32 kFrameBufferRecordBytes = 4096;
+static_assert(sizeof(FrameBufferRecord) <= kFrameBufferRecordBytes);
+
+}  // namespace
+
+Display::Display(Console& console) : console_(console) {
+  frameBufferRecord_ = console_.memory().reserve(kFrameBufferRecordBytes, 4, "display driver: frame buffer");
+  const FrameBufferRecord boot{kBootFrameBuffer.topAddress, kBootFrameBuffer.bufferWidth, kBootFrameBuffer.pixelFormat};
+  std::memcpy(console_.memory().bytes(frameBufferRecord_, sizeof boot), &boot, sizeof boot);
+}
+
+FrameBuffer Display::frameBuffer() const {
+  FrameBufferRecord record;
+  std::memcpy(&record, console_.memory().bytes(frameBufferRecord_, sizeof record), sizeof record);
+  return {record.topAddress, record.bufferWidth, record.pixelFormat};
+}
 
 Display::~Display() = default;
 
@@ -21,12 +47,12 @@ s32 Display::getMode(s32* mode, s32* width, s32* height) const {
 }
 
 s32 Display::getFrameBuffer(void** topAddress, s32* bufferWidth, s32* pixelFormat, s32) const {
+  const FrameBuffer shown = frameBuffer();
   if (topAddress != nullptr) {
-    *topAddress = frameBuffer_.topAddress == 0 ? nullptr
-                                               : console_.memory().bytes(frameBuffer_.topAddress);
+    *topAddress = shown.topAddress == 0 ? nullptr : console_.memory().bytes(shown.topAddress);
   }
-  if (bufferWidth != nullptr) *bufferWidth = frameBuffer_.bufferWidth;
-  if (pixelFormat != nullptr) *pixelFormat = frameBuffer_.pixelFormat;
+  if (bufferWidth != nullptr) *bufferWidth = shown.bufferWidth;
+  if (pixelFormat != nullptr) *pixelFormat = shown.pixelFormat;
   return 0;
 }
 
@@ -50,7 +76,8 @@ s32 Display::setFrameBuffer(u32 firstArgument, ConsoleAddress topAddress, s32 bu
                                             static_cast<u32>(kDisplayHeight) *
                                             bytesPerPixel(pixelFormat));
   }
-  frameBuffer_ = {topAddress, bufferWidth, pixelFormat};
+  const FrameBufferRecord record{topAddress, bufferWidth, pixelFormat};
+  std::memcpy(console_.memory().bytes(frameBufferRecord_, sizeof record), &record, sizeof record);
   lastFirst_ = firstArgument;
   lastSync_ = sync;
   ++sets_;

@@ -4,7 +4,10 @@
 // video memory across a suspend.
 //
 // The display: its one mode, the frame buffer as last set, and the vertical
-// blank, which starts every kVblankPeriodUs of the virtual clock.
+// blank, which starts every kVblankPeriodUs of the virtual clock. The display
+// driver keeps the frame buffer it was given in its data in kernel memory,
+// and shows what that holds: after a restore, the saved moment's, as the
+// console's driver puts its saved setting back into the display at the resume.
 #pragma once
 #include "platform/memory_map.h"
 #include "platform/types.h"
@@ -58,7 +61,7 @@ class Display {
                      s32 pixelFormat, s32 sync);
 
   // ---- Inspection
-  FrameBuffer frameBuffer() const { return frameBuffer_; }
+  FrameBuffer frameBuffer() const;
   u32 frameBufferSets() const { return sets_; }
   u32 lastFirstArgument() const { return lastFirst_; }
   s32 lastSync() const { return lastSync_; }
@@ -68,7 +71,7 @@ class Display {
 
  private:
   Console& console_;
-  FrameBuffer frameBuffer_ = kBootFrameBuffer;
+  ConsoleAddress frameBufferRecord_ = 0;
   u32 sets_ = 0;
   u32 lastFirst_ = 0;
   s32 lastSync_ = 0;

@@ -12,6 +12,7 @@
 #include "engine/engine_state.h"
 #include "engine/suspend/image_header.h"
 #include "engine_fixture.h"
+#include "model/devices/display.h"
 #include "model/io/io.h"
 #include "model/kernel/kernel_errors.h"
 #include "model/kernel/partitions.h"
@@ -236,6 +237,34 @@ TEST_F(KernelRecords, AFileOpenGoneAfterTheSaveWithItsFileFailsItsReadsAfterTheL
   EXPECT_FALSE(fileExists(path));
   EXPECT_EQ(console().io().close(fd), 0);
   EXPECT_EQ(console().io().openDescriptors().count(fd), 0u);
+}
+
+
+// The display driver's frame buffer is in its data in kernel memory: one set
+// after the save (here at the load's freeze, after which nothing runs) is
+// not the one shown at the load's resume; the saved one is.
+TEST_F(KernelRecords, AFrameBufferMadeAfterTheSaveIsNotShownAtTheResume) {
+  boot();
+  model::FrameBuffer atTheSave{};
+  model::FrameBuffer atTheResume{};
+  bool loading = false;
+  // In the user partition, where no game draws, and as wide as none does.
+  constexpr ConsoleAddress kElsewhere = 0x89000000;
+  console().power().setEventObserver([&](u32 event) {
+    if (event == model::suspend_event::kFreeze && !loading) atTheSave = console().display().frameBuffer();
+    if (event == model::suspend_event::kFreeze && loading) {
+      ASSERT_EQ(console().display().setFrameBuffer(0, kElsewhere, 1024, model::kPixel5650, 1), 0);
+    }
+    if (event == model::suspend_event::kResumeFirst && loading) atTheResume = console().display().frameBuffer();
+  });
+  save();
+  loading = true;
+  load();
+  console().power().setEventObserver(nullptr);
+  ASSERT_NE(atTheSave.topAddress, kElsewhere);
+  EXPECT_EQ(atTheResume.topAddress, atTheSave.topAddress);
+  EXPECT_EQ(atTheResume.bufferWidth, atTheSave.bufferWidth);
+  EXPECT_EQ(atTheResume.pixelFormat, atTheSave.pixelFormat);
 }
 
 }  // namespace
