@@ -189,6 +189,9 @@ class BlockWriter {
         shortLimit_(capacity >= kShortRoom ? end_ - kShortRoom + 1 : output) {}
 
   u8* position() const { return op_; }
+  // For a writer outside this class that keeps the same rules (the bulk).
+  void moveTo(u8* op) { op_ = op; }
+  const u8* shortLimit() const { return shortLimit_; }
 
   // Literals and then a match of 4 or more bytes; false when they would not
   // fit. Far from the output's end the literals are copied in whole 8-byte
@@ -304,6 +307,35 @@ inline const u8* zeroEndOf(const u8* p, const u8* const limit) {
   return p;
 }
 
+#if defined(AMBERVALE_COMPRESS_BULK)
+// The bulk of the loop below in hand-scheduled machine code for the console's
+// CPU (block_codec_compress_bulk.S): the same decisions, the same bytes. It
+// runs while groups of probes start at or before groupLimit and hands back a
+// search due past it, or any candidate that is not a common sequence.
+struct CompressorBulkState {
+  const u8* ip;
+  const u8* anchor;
+  u8* op;
+  u32 step;
+  const u8* ref;
+  u32 sequence;
+  const u8* in;
+  CompressorTable* table;
+  const u8* groupLimit;
+  const u8* shortLimit;
+  u32 multiplier;
+  const u8* matchLimit;
+};
+static_assert(sizeof(CompressorBulkState) == 48);
+constexpr u32 kBulkSearchDue = 0;
+constexpr u32 kBulkCandidate = 1;
+// What the machine code is written for: a step that grows after every group
+// of 16 probes, up to 16, and this hash.
+static_assert(kSkipShift == 0 && kProbesPerGroup == 16 && kMaxStep == 16);
+static_assert(kHashShift == 18 && kSlotMask == 0x3ffe);
+extern "C" u32 compressBulk(CompressorBulkState* state);
+#endif
+
 // One probe: the sequence at `at`, its slot, the position the slot held and
 // the slot given `at`. True when the held position lies at most 8191 bytes
 // back and starts with the same 4 bytes (a candidate; a distance of 0, from a
@@ -345,15 +377,46 @@ __attribute__((noinline)) int compressLevel1(const u8* const in, const u32 lengt
   const u8* anchor = in;
   // The first two bytes are literals.
   const u8* ip = in + 2;
+#if defined(AMBERVALE_COMPRESS_BULK)
+  // The bulk's groups read the word at the position after their last probe
+  // too: they start no later than a whole group before lastStart.
+  const u32 bulkReach = kProbesPerGroup * kMaxStep;
+  CompressorBulkState bulk{};
+  bulk.in = in;
+  bulk.table = &table;
+  bulk.groupLimit = static_cast<u32>(lastStart - in) > bulkReach + 2 ? lastStart - bulkReach : in;
+  bulk.shortLimit = writer.shortLimit();
+  bulk.multiplier = multiplier;
+  bulk.matchLimit = matchLimit;
+#endif
+  u32 sequence;
+  const u8* ref;
+  const u8* matchEnd;
+  u32 step;
+  u32 groupsLeft;
 
   for (;;) {
-    u32 sequence;
-    const u8* ref;
-    const u8* matchEnd;
     // Groups of probes at one step; each 2^kSkipShift groups that find
     // nothing make the step a byte longer, up to kMaxStep.
-    u32 step = 1;
-    u32 groupsLeft = 1u << kSkipShift;
+    step = 1;
+    groupsLeft = 1u << kSkipShift;
+#if defined(AMBERVALE_COMPRESS_BULK)
+    if (ip <= bulk.groupLimit) {
+      bulk.ip = ip;
+      bulk.anchor = anchor;
+      bulk.op = writer.position();
+      const u32 handedBack = compressBulk(&bulk);
+      ip = bulk.ip;
+      anchor = bulk.anchor;
+      writer.moveTo(bulk.op);
+      step = bulk.step;
+      if (handedBack == kBulkCandidate) {
+        ref = bulk.ref;
+        sequence = bulk.sequence;
+        goto candidate;
+      }
+    }
+#endif
     for (;;) {
       if (ip > groupLimit) {
         // Near the end: one probe at a time, one byte apart.

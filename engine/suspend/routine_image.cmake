@@ -25,10 +25,11 @@ set(AMBERVALE_ROUTINE_LINK_FLAGS
   -Wl,--gc-sections -Wl,-N -Wl,--build-id=none -Wl,--no-warn-rwx-segments
   -Wl,--orphan-handling=error)
 
-# Cross-compiles SOURCES (.cpp and .S) and links them into <name>.bin, with
-# ENTRY as the window's first word. Sets <name>_IMAGE to the flat image.
+# Cross-compiles SOURCES (.cpp and .S) with DEFINES (-D...) and links them
+# into <name>.bin, with ENTRY as the window's first word. Sets <name>_IMAGE to
+# the flat image.
 function(ambervale_routine_image name)
-  cmake_parse_arguments(ARG "" "ENTRY" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "ENTRY" "SOURCES;DEFINES" ${ARGN})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name})
   file(MAKE_DIRECTORY ${dir})
   set(objects)
@@ -44,7 +45,7 @@ function(ambervale_routine_image name)
     endif()
     add_custom_command(OUTPUT ${object}
       COMMAND ${compiler} ${AMBERVALE_CONSOLE_COMPILE_FLAGS} ${AMBERVALE_CONSOLE_OPTIMIZE_FLAGS}
-              ${language_flags} -I${PROJECT_SOURCE_DIR} -MD -MF ${object}.d -c ${source} -o ${object}
+              ${language_flags} ${ARG_DEFINES} -I${PROJECT_SOURCE_DIR} -MD -MF ${object}.d -c ${source} -o ${object}
       DEPENDS ${source}
       DEPFILE ${object}.d
       COMMENT "Cross-compiling ${base} for the ${name}"

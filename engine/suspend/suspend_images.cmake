@@ -6,9 +6,10 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/routine_image.cmake)
 
-ambervale_routine_image(snapshot_routine ENTRY SnapshotRoutine SOURCES
+# The snapshot's compressor runs its bulk in hand-scheduled machine code.
+ambervale_routine_image(snapshot_routine ENTRY SnapshotRoutine DEFINES -DAMBERVALE_COMPRESS_BULK=1 SOURCES
   ${AMBERVALE_SUSPEND_DIR}/snapshot_entry.S ${AMBERVALE_SUSPEND_DIR}/snapshot_main.cpp ${AMBERVALE_SUSPEND_DIR}/snapshot_image.cpp
-  ${AMBERVALE_SUSPEND_DIR}/block_codec_compress.cpp)
+  ${AMBERVALE_SUSPEND_DIR}/block_codec_compress.cpp ${AMBERVALE_SUSPEND_DIR}/block_codec_compress_bulk.S)
 ambervale_routine_image(restore_routine ENTRY RestoreRoutine SOURCES
   ${AMBERVALE_SUSPEND_DIR}/restore_entry.S ${AMBERVALE_SUSPEND_DIR}/cache_walks.S ${AMBERVALE_SUSPEND_DIR}/restore_main.cpp
   ${AMBERVALE_SUSPEND_DIR}/restore_image.cpp ${AMBERVALE_SUSPEND_DIR}/block_codec_expand.cpp)

@@ -216,4 +216,55 @@ TEST_F(RoutinesOnCpu, GameLikeMemoryComesBackWholeAfterASnapshotAndARestore) {
   EXPECT_EQ(captured(kBlock2Source, kBlock2SourceBytes), block2);
 }
 
+// The compressor's bulk (hand-scheduled for the console's CPU) hands each
+// sequence back to the C++ loop once the output nears the end of its room:
+// with a room just large enough for the image the blocks are still the host
+// compressor's, and with one byte less the snapshot gives the image up; in
+// neither case is a byte past the room written.
+TEST_F(RoutinesOnCpu, ARoomJustLargeEnoughGetsTheHostCompressorsBlocksAndOneByteLessNoImage) {
+#if defined(AMBERVALE_SKIP_FULL_SIZE_RUN)
+  GTEST_SKIP() << "runs in the build without sanitizers (emulated memory traffic only)";
+#endif
+  // Block 2 ends in runs of incompressible bytes, each with a few zeros
+  // after it, and then a page of zeros: the output reaches the room's end
+  // while the source still has a page to go, in long literal runs and short
+  // matches.
+  fillWith(test_data::make(test_data::Kind::GameLike, 0x00800000, 6));
+  test_data::Bytes noise = test_data::make(test_data::Kind::Random, 0x11000, 7);
+  for (std::size_t at = 0; at < 0x10000; at += 128) std::memset(noise.data() + at + 112, 0, 16);
+  std::memset(noise.data() + 0x10000, 0, 0x1000);
+  std::memcpy(bytes(kBlock2Source + kBlock2SourceBytes - noise.size(), static_cast<u32>(noise.size())), noise.data(),
+              noise.size());
+  const std::vector<u8> block1 = captured(kBlock1Source, kBlock1SourceBytes);
+  const std::vector<u8> block2 = captured(kBlock2Source, kBlock2SourceBytes);
+  std::vector<u8> host(static_cast<std::size_t>(codec::fastlz_bound(static_cast<int>(block1.size()))));
+  const int length1 = codec::fastlz_compress_level(1, block1.data(), static_cast<int>(block1.size()), host.data());
+  const int length2 = codec::fastlz_compress_level(1, block2.data(), static_cast<int>(block2.size()), host.data());
+  const u32 needed = block2OffsetFor(static_cast<u32>(length1)) + static_cast<u32>(length2);
+  ASSERT_LT(needed + 64, kImageLimit);
+
+  constexpr u8 kPastTheRoom = 0xa5;
+  for (const u32 room : {needed, needed - 1}) {
+    SCOPED_TRACE(room == needed ? "just large enough" : "one byte short");
+    u32* const roomWords = reinterpret_cast<u32*>(bytes(kRoutineRoomWords, 8));
+    roomWords[0] = kRoutineRoomMarker;
+    roomWords[1] = room;
+    u8* const past = bytes(kSnapshotAreaAddress + room, 64);
+    std::memset(past, kPastTheRoom, 64);
+    CpuRegisters snapshot = callRegisters();
+    runSnapshot(snapshot);
+    const ImageHeader& h = header();
+    if (room == needed) {
+      ASSERT_EQ(h.magicA, kMagicA);
+      ASSERT_EQ(h.magicB, kMagicB);
+      EXPECT_EQ(h.block2Offset + h.block2Length, needed);
+      expectBlocksOfTheHostCompressor(*this, block1, block2);
+    } else {
+      EXPECT_NE(h.magicA, kMagicA);
+      EXPECT_NE(h.magicB, kMagicB);
+    }
+    EXPECT_TRUE(std::all_of(past, past + 64, [](u8 b) { return b == kPastTheRoom; }));
+  }
+}
+
 }  // namespace
