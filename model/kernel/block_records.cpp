@@ -79,6 +79,11 @@ BlockRecord BlockRecords::slot(u32 slot) const {
   return record;
 }
 
+ConsoleAddress BlockRecords::addressOf(SceUID id) const {
+  const auto index = slotOf(id);
+  return index ? recordAddress(*index) : 0;
+}
+
 bool BlockRecords::idNamesSlot(SceUID id, u32 slot) const {
   const auto named = slotOf(id);
   return named && *named == slot;

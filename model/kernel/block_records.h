@@ -54,6 +54,9 @@ class BlockRecords {
   // Whether a record's id names its own slot, as every record in use must.
   bool idNamesSlot(SceUID id, u32 slot) const;
   ConsoleAddress recordAddress(u32 slot) const;
+  // The address of the record an id names, holding it or not; 0 for an id
+  // that names no slot.
+  ConsoleAddress addressOf(SceUID id) const;
 
  private:
   std::optional<u32> slotOf(SceUID id) const;

@@ -218,6 +218,11 @@ std::optional<BlockInfo> Partitions::block(SceUID id) const {
   return it->second;
 }
 
+ConsoleAddress Partitions::recordAddress(SceUID id) const {
+  if (blocks_.count(id) == 0) return 0;
+  return records_->addressOf(id);
+}
+
 u32 Partitions::freeBytes(SceUID id) const {
   u32 total = 0;
   for (const Range& r : freeRanges(id)) total += r.size;

@@ -102,6 +102,9 @@ class Partitions {
   // Blocks in use, by address.
   std::vector<BlockInfo> blocks() const;
   std::optional<BlockInfo> block(SceUID id) const;
+  // Where a block's record lies in kernel memory (model/kernel/block_records.h);
+  // 0 for an id of no block in use.
+  ConsoleAddress recordAddress(SceUID id) const;
   u32 freeBytes(SceUID partition) const;
   u32 largestFreeRange(SceUID partition) const;
   // Takes every free range of the partition as blocks named "model_fill", so

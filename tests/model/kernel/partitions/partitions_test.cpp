@@ -140,6 +140,7 @@ TEST_F(Partitions, BlockIdsNameTheirRecordsInKernelMemoryWhichARestoreChecks) {
   ASSERT_GT(b, 0);
   auto recordOf = [](SceUID id) { return 0x88000000u | ((static_cast<u32>(id) >> 5) & 0x07fffffcu); };
   model::Memory& memory = console.memory();
+  EXPECT_EQ(partitions().recordAddress(a), recordOf(a));
   EXPECT_EQ(memory.read32(recordOf(a)), static_cast<u32>(a));
   EXPECT_EQ(memory.readString(recordOf(b) + 32), "second");
   EXPECT_EQ(memory.read32(recordOf(b) + 8), addressOf(b));
