@@ -57,8 +57,15 @@ class KernelRecords : public EngineScenario {
     savedSuspend_ = console().power().suspendCount();
   }
   void load() {
+    const usize callsBefore = console().io().calls().size();
     hold(kLoadU);
     settle();
+    // The plug-ins' own descriptors are as their memory says: none of their
+    // calls found its descriptor closed under it.
+    for (usize i = callsBefore; i < console().io().calls().size(); ++i) {
+      const model::IoCallRecord& call = console().io().calls()[i];
+      ASSERT_NE(call.result, model::error::kBadDescriptor) << model::ioCallName(call.call) << " " << call.path;
+    }
     // The load went on in the saved suspend.
     ASSERT_FALSE(console().power().checkedOperations().empty());
     ASSERT_EQ(console().power().checkedOperations().back(), savedSuspend_);
