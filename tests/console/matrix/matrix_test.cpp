@@ -1,6 +1,8 @@
 // The shipped files on every cell of the firmware matrix (matrix_cells.h):
 // the bytes a player copies from dist/, loaded through the custom firmware's
-// resolver onto the model of that system version and console model. On a cell
+// resolver onto the model of that system version and console model, beside
+// the game in machine code (console/game), whose threads run on the emulated
+// CPU as the modules' do. On a cell
 // that works, with the default settings: every import links, the menu opens,
 // a save and a load from the menu and a quick save and a quick load each bring
 // the saved moment back byte for byte. A refused cell checks that the modules
@@ -33,7 +35,8 @@
 #include "model/kernel/power.h"
 #include "model/kernel/prx_loader.h"
 #include "model/kernel/scheduler.h"
-#include "model/game/toy_game.h"
+#include "model/fail.h"
+#include "model/game/machine_game.h"
 #include "platform/address.h"
 #include "platform/records.h"
 #include "tests/console/matrix/matrix_cells.h"
@@ -107,6 +110,8 @@ class MatrixConsole : public ::testing::Test {
     }
     // The cells play on a card of typical speed: the stick's calls take their time.
     config.card = model::CardKind::kTypical;
+    config.gameModule = model::readMachineGameFile(MACHINE_GAME_PRX);
+    if (config.gameModule.empty()) model::fail(std::string(MACHINE_GAME_PRX) + " is missing: build machine_game_prx");
     if (adjust) adjust(config);
     console_ = std::make_unique<model::Console>(config);
     if (go) {
@@ -220,9 +225,21 @@ class MatrixConsole : public ::testing::Test {
     EXPECT_EQ(restoreDifference_, 0u) << flow << ": " << std::hex << restoreDifference_ << " "
                                       << console_->memory().describe(restoreDifference_);
     EXPECT_EQ(restored_.frame, saved_.frame) << flow;
-    EXPECT_TRUE(console_->runUntil([&] { return console_->game().frameCounter() > saved_.frame + 10; },
-                                   kSaveWaitUs))
-        << flow << ": the game plays on from the saved moment";
+    // Ten frames of the game once the console is back, as a player sees them
+    // before the next press. They are counted as they come: the game loop
+    // keeps its count in a register, and what it numbers the first frame
+    // after a load is the register's, which the memory restored does not set.
+    u32 last = console_->game().frameCounter();
+    int frames = 0;
+    EXPECT_TRUE(console_->runUntil(
+        [&] {
+          const u32 frame = console_->game().frameCounter();
+          if (frame != last && !console_->power().suspending()) ++frames;
+          last = frame;
+          return frames > 10;
+        },
+        kSaveWaitUs))
+        << flow << ": the game plays on after the load";
     restoring_ = false;
   }
 
