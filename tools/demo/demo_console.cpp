@@ -14,7 +14,7 @@
 #include "model/memory/memory.h"
 #include "model/kernel/modules.h"
 #include "model/kernel/prx_loader.h"
-#include "model/game/toy_game.h"
+#include "model/game/machine_game.h"
 #include "tools/framebuffer_png/framebuffer_png.h"
 
 namespace demo {
@@ -33,6 +33,10 @@ model::ConsoleConfig demoConfig(const fs::path& stick) {
   const std::string id = "ULUS-10041|0000000000000001|0001|G";  // UMD_DATA.BIN as a disc holds it
   config.discFiles["UMD_DATA.BIN"] = std::vector<u8>(id.begin(), id.end());
   config.gamePixelFormat = 3;
+  // The game in machine code, which the console loads and starts as it starts
+  // a game; its threads run on the emulated CPU.
+  config.gameModule = model::readMachineGameFile(MACHINE_GAME_PRX);
+  if (config.gameModule.empty()) model::fail(std::string("the game ") + MACHINE_GAME_PRX + " is missing (make host)");
   config.memoryStick = stick;
   // A card of typical speed: the files take their time to write and read.
   config.card = model::CardKind::kTypical;

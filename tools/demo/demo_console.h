@@ -1,4 +1,5 @@
-// The demo's console: the model with the toy game, and our plug-ins installed
+// The demo's console: the model with the game in machine code (console/game),
+// and our plug-ins installed
 // on its memory stick as a player installs them (the files of dist/, which the
 // model's PRX loader runs on its emulated CPU; or the host builds of the
 // modules, for speed). The memory stick is a folder that stays behind. The

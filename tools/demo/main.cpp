@@ -1,8 +1,8 @@
 // ambervale-demo [--modules DIR | --host-modules] OUTPUT: a scripted session
 // of the whole system on the console model. The custom firmware loads the
-// menu from the memory stick beside the toy game and the menu loads the
-// engine: by default the shipped files of DIR (dist/) on the model's emulated
-// CPU. The player saves from the menu, quick-saves, tries an empty slot and a
+// menu from the memory stick beside the game, a user-mode module in machine
+// code (console/game), and the menu loads the engine: by default the shipped
+// files of DIR (dist/), all on the model's emulated CPU. The player saves from the menu, quick-saves, tries an empty slot and a
 // damaged file, loads from the menu and quick-loads. Each step is told and
 // checked; pictures of each step land in OUTPUT, and the memory stick stays
 // there as OUTPUT/ms0 for the player to look at.
@@ -17,7 +17,7 @@
 #include "demo_console.h"
 #include "model/console.h"
 #include "model/devices/controller.h"
-#include "model/game/toy_game.h"
+#include "model/game/game.h"
 #include "model/io/card_speeds.h"
 #include "model/kernel/modules.h"
 #include "model/kernel/power.h"
@@ -36,7 +36,7 @@ constexpr char kGameId[] = "ULUS10041";
 constexpr u64 kFrameUs = 16'683;
 constexpr u32 kOpenMenu = kButtonLTrigger | kButtonRTrigger;
 constexpr u32 kConfirm = kButtonCross;  // the default settings swap CIRCLE and CROSS
-// The menu's colours carry no alpha; the toy game's pixels are opaque.
+// The menu's colours carry no alpha; the game's pixels are opaque.
 constexpr u32 kAlphaMask = 0xff000000;
 constexpr u32 kWarningPixel = 0x000000ff;  // red, as the menu writes it in 8888
 
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
   d.console().startGame();
   d.run(2'000'000);
   d.say("The game runs: frame " + std::to_string(d.console().game().frameCounter()) + ".");
-  d.picture("01-game", "the toy game running");
+  d.picture("01-game", "the game running: its four threads on the emulated CPU");
 
   d.say("The player holds L + R.");
   press(d, kOpenMenu);

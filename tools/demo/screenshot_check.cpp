@@ -2,15 +2,17 @@
 
 #include <cstring>
 
-#include "model/game/toy_game_scene.h"
+#include "console/game/game_record.h"
+#include "console/game/game_scene.h"
+#include "model/game/machine_game.h"
 
 namespace demo {
 namespace {
 
 constexpr u32 kBmpHeaderBytes = 54;
-constexpr u32 kWidth = model::kToySceneWidth;
-constexpr u32 kHeight = model::kToySceneHeight;
-constexpr u32 kBufferWidth = 512;
+constexpr u32 kWidth = square_and_ball::kScreenWidth;
+constexpr u32 kHeight = square_and_ball::kScreenHeight;
+constexpr u32 kBufferWidth = square_and_ball::kBufferWidth;
 
 // The BMP's pixel rows (bottom up, blue green red) of an 8888 picture.
 std::vector<u8> asBmpRows(const std::vector<u8>& picture) {
@@ -31,15 +33,20 @@ std::vector<u8> asBmpRows(const std::vector<u8>& picture) {
 
 std::optional<u32> sceneFrameOfScreenshot(const std::vector<u8>& bmp, u32 first, u32 last) {
   if (bmp.size() != kBmpHeaderBytes + kWidth * kHeight * 3) return std::nullopt;
-  model::ToySceneState scene = model::toySceneStart();
-  std::vector<u8> picture(kBufferWidth * kHeight * 4);
+  square_and_ball::Scene scene = square_and_ball::sceneStart();
+  square_and_ball::GameRecord record{};
+  record.pixelFormat = 3;
   for (u32 frame = 0; frame <= last; ++frame) {
     if (frame >= first) {
-      model::drawToyScene(scene, 3, picture.data(), kBufferWidth);
-      const std::vector<u8> rows = asBmpRows(picture);
+      record.frame = frame;
+      record.squareX = scene.squareX;
+      record.squareY = scene.squareY;
+      record.ballX = scene.ballX;
+      record.ballY = scene.ballY;
+      const std::vector<u8> rows = asBmpRows(model::machineGamePicture(record));
       if (std::memcmp(rows.data(), bmp.data() + kBmpHeaderBytes, rows.size()) == 0) return frame;
     }
-    model::advanceToyScene(scene);
+    square_and_ball::advanceScene(scene);
   }
   return std::nullopt;
 }
