@@ -250,6 +250,8 @@ void Cpu::runOnStack(Registers& registers, ConsoleAddress top, u32 size, std::st
   run(registers);
 }
 
+void Cpu::setSoleCallReturnHook(SoleCallReturnHook hook) { soleCallReturnHook_ = std::move(hook); }
+
 bool Cpu::soleCallRegisters(Registers& out) {
   ThreadCalls& calls = threadCalls();
   if (calls.active.size() != 1) return false;
@@ -274,6 +276,7 @@ void Cpu::run(Registers& registers) {
     }
     if (isHostCode(registers.pc)) {
       callHostFunction(registers);
+      if (soleCallReturnHook_ && calls.active.size() == 1) soleCallReturnHook_(registers);
       hops = 0;
       continue;
     }

@@ -102,6 +102,12 @@ class Cpu {
   // into emulated code is under way (so the host function running now was
   // called by that code itself); false otherwise.
   bool soleCallRegisters(Registers& out);
+  // Called after a host function that the outermost emulated code of a host
+  // thread called has returned, with the registers that code goes on with:
+  // the kernel room may put back the context a restore brought (cleared with
+  // null).
+  using SoleCallReturnHook = std::function<void(Registers& registers)>;
+  void setSoleCallReturnHook(SoleCallReturnHook hook);
 
   // The owner of the emulated stack that holds `address` while a call runs
   // on it ("thread X of PRX module Y"), or "" when none does: for reports.
@@ -173,6 +179,7 @@ class Cpu {
 
   Memory& memory_;
   std::unique_ptr<Emulator> emulator_;
+  SoleCallReturnHook soleCallReturnHook_;
   std::mutex threadsMutex_;
   std::unordered_map<std::thread::id, std::unique_ptr<ThreadCalls>> threads_;
   // Stacks no thread holds: size and top.

@@ -49,9 +49,13 @@ Scheduler::Scheduler(Console& console) : console_(console), holder_(kDriver) {
   const ConsoleAddress pool = memory.reserve(kThreadStackPoolSize, 16, "thread stacks");
   stackPoolBase_ = pool;
   stacks_ = std::make_unique<StackPool>(pool, kThreadStackPoolSize);
+  console_.cpu().setSoleCallReturnHook([this](Cpu::Registers& registers) { afterSoleCall(registers); });
 }
 
-Scheduler::~Scheduler() { shutdown(); }
+Scheduler::~Scheduler() {
+  shutdown();
+  console_.cpu().setSoleCallReturnHook(nullptr);
+}
 
 SimThread* Scheduler::self() const { return tlsScheduler == this ? tlsThread : nullptr; }
 
@@ -144,17 +148,23 @@ void Scheduler::leaveCpu(SimThread& me, Lock& lock, const char* call, bool resum
   // from the record alone, with the call's result in v0.
   std::snprintf(me.r->place, sizeof me.r->place, "%s", call);
   me.set(kThreadContextSaved, false);
+  me.set(kThreadContextHeld, false);
   Cpu::Registers registers{};
-  if (resumable && me.r->entry != 0 && console_.cpu().soleCallRegisters(registers) &&
-      Cpu::hostFunctionName(registers.pc) == call) {
+  if (me.reloadContext) {
+    // Still in the call a restore kept it in: the registers to go on with
+    // are the restored ones.
+    me.set(kThreadContextHeld, true);
+  } else if (me.r->entry != 0 && console_.cpu().soleCallRegisters(registers)) {
     me.r->context = registers;
-    me.set(kThreadContextSaved, true);
+    const bool whole = resumable && Cpu::hostFunctionName(registers.pc) == call;
+    me.set(whole ? kThreadContextSaved : kThreadContextHeld, true);
   }
   holder_ = kDriver;
   driverWake_.notify_one();
   me.wake.wait(lock, [&] { return holder_ == me.id || me.doomed; });
   if (me.doomed) throw ThreadExit{};
   me.set(kThreadContextSaved, false);
+  me.set(kThreadContextHeld, false);
   std::snprintf(me.r->place, sizeof me.r->place, "running");
 }
 

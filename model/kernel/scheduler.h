@@ -59,6 +59,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_cpu.h"
 #include "platform/kernel.h"
 #include "platform/records.h"
 #include "platform/types.h"
@@ -277,6 +278,7 @@ class Scheduler {
   void reconcileLocked(Lock& lock);
   u32 recordsBytes() const;
   std::function<int()> resumeFromRecord(SceUID id);
+  void afterSoleCall(platform::host::CpuRegisters& registers);
   // Reports.
   u32 statusBits(const SimThread& thread) const;
   std::string waitDescription(const SimThread& thread) const;

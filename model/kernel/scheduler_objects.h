@@ -30,6 +30,7 @@ struct ThreadPlace {
   s32 waitType = kWaitTypeNone;
   SceUID waitId = 0;
   std::string call;
+  bool contextHeld = false;  // in a call its own emulated code made
   bool operator==(const ThreadPlace&) const = default;
 };
 
@@ -44,6 +45,9 @@ struct SimThread {
 
   ModelWait modelWait;  // for kWaitTypeModel and kWaitTypeVblank
   ThreadPlace placeBefore;
+  // Kept in its place by a restore: its emulated code goes on with the
+  // record's registers once the call it is in returns.
+  bool reloadContext = false;
 
   // The host thread behind it.
   std::thread host;

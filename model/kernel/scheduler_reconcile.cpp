@@ -16,7 +16,9 @@
 //  - a thread whose place only its host stack knows (host code: the host
 //    builds of the modules, the model's drivers and services, the toy game)
 //    can be kept only where it stood in the same place at the save and now,
-//    its wait and its call; anywhere else the run fails naming it.
+//    its wait and its call; anywhere else the run fails naming it. Emulated
+//    code in a call whose host code goes on after its wait is kept so too,
+//    and goes on with its saved registers once that call returns.
 // Waits, counts, wake-up counts, priorities are then as the records say, and
 // the ready queue and timed events follow from them; the stacks' free ranges
 // are rebuilt from the records.
@@ -59,12 +61,14 @@ ThreadPlace placeOf(const ThreadRecord& r) {
     place.waitId = r.waitId;
   }
   if (r.state != RunState::kDormant) place.call = std::string(r.place, strnlen(r.place, sizeof r.place));
+  place.contextHeld = (r.flags & kThreadContextHeld) != 0;
   return place;
 }
 
 std::string describePlace(const ThreadPlace& place) {
   std::string text = stateText(place.state);
   if (!place.call.empty()) text += " in " + place.call;
+  if (place.contextHeld) text += " called by its emulated code";
   if (place.state == RunState::kWaiting) {
     text += " (wait type " + std::to_string(place.waitType);
     if (place.waitId != 0) text += " on " + hex(static_cast<u32>(place.waitId));
@@ -129,6 +133,20 @@ std::function<int()> Scheduler::resumeFromRecord(SceUID id) {
     console_.cpu().runOnStack(registers, top, top - base, "thread " + name + ", gone on from its record");
     return static_cast<int>(registers.gpr[platform::host::kV0]);
   };
+}
+
+void Scheduler::afterSoleCall(platform::host::CpuRegisters& registers) {
+  SimThread* me = self();
+  if (me == nullptr || !me->reloadContext) return;
+  Lock lock(mutex_);
+  me->reloadContext = false;
+  // The saved moment's registers, with what the call answered now, at the
+  // saved call's return.
+  platform::host::CpuRegisters saved = me->r->context;
+  saved.gpr[platform::host::kV0] = registers.gpr[platform::host::kV0];
+  saved.gpr[platform::host::kV1] = registers.gpr[platform::host::kV1];
+  saved.pc = registers.pc == registers.gpr[platform::host::kRa] ? saved.gpr[platform::host::kRa] : registers.pc;
+  registers = saved;
 }
 
 void Scheduler::reconcileLocked(Lock& lock) {
@@ -218,7 +236,7 @@ void Scheduler::reconcileLocked(Lock& lock) {
              " at the save but is " + (t->hostLive ? describePlace(t->placeBefore) : std::string("not under way")) +
              " at the restore: a restore cannot bring back the place of host code");
       }
-      t->r = r;
+      t->reloadContext = saved.contextHeld;
       continue;
     }
     if (t == nullptr && placeOnlyOnHost(*r)) {

@@ -60,6 +60,11 @@ inline constexpr u32 kThreadContextSaved = 1u << 4;
 // place that only its host stack knows, unless the context is saved.
 inline constexpr u32 kThreadLaunched = 1u << 5;
 inline constexpr u32 kThreadHasCallDeadline = 1u << 6;
+// The context holds the registers of emulated code that called a kernel call
+// itself, but the call goes on in host code after its wait: a restore keeps
+// the host thread where it stands in the same place, and the code then goes
+// on with these registers and the call's result.
+inline constexpr u32 kThreadContextHeld = 1u << 7;
 
 struct ThreadRecord {
   u32 type;      // kThreadRecordType, or kFreeRecordType
@@ -91,7 +96,7 @@ struct ThreadRecord {
   // (or "running"), for the check of host-code threads at a restore and its
   // failure.
   char place[kNameBytes];
-  platform::host::CpuRegisters context;  // kThreadContextSaved
+  platform::host::CpuRegisters context;  // kThreadContextSaved or kThreadContextHeld
   u32 reserved[9];
 };
 static_assert(offsetof(ThreadRecord, readySeq) % 8 == 0 && offsetof(ThreadRecord, deadline) % 8 == 0);

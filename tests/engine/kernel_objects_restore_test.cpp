@@ -35,9 +35,9 @@ constexpr u32 kPage = 0x1000;
 // two words: every round it adds one to s0, a register it keeps across its
 // kernel calls, and one to the first word in memory, stores s0 into the
 // second, and sleeps a millisecond. The two words agree as long as the thread
-// goes on with the registers that belong to its memory.
-std::vector<u32> counterCode() {
-  const CodeAddress delay = platform::codeAddressOf<&sceKernelDelayThread>();
+// goes on with the registers that belong to its memory. `delay` is the call
+// it sleeps in (sceKernelDelayThread, or a service's).
+std::vector<u32> counterCode(CodeAddress delay) {
   return {
       lw(s1, 0, a1),  // the words
       move(s0, zero),
@@ -57,16 +57,26 @@ std::vector<u32> counterCode() {
   };
 }
 
+// A service of the model's own that emulated code calls: it waits a
+// millisecond and answers 0. Its call goes on in host code after the wait, so
+// a restore can only keep a thread in it where it stood.
+u32 serviceThatWaits(u32) {
+  model::Scheduler& s = model::Console::current().scheduler();
+  model::ModelWait wait;
+  wait.what = "a test service";
+  wait.until = s.now() + kCounterDelayUs;
+  s.wait(wait, "a test service");
+  return 0;
+}
+
 class KernelObjectsAcrossALoad : public EngineScenario {
  protected:
   void SetUp() override {
     boot();
-    model::Memory& memory = console().memory();
-    const std::vector<u32> code = counterCode();
-    // A page of its own: the emulator keeps translated code per page, and
+    // Pages of their own: the emulator keeps translated code per page, and
     // stores into a page that holds code it translated cost it dearly.
-    code_ = memory.reserve(kPage, kPage, "test: counting thread");
-    for (u32 i = 0; i < code.size(); ++i) memory.write32(code_ + 4 * i, code[i]);
+    code_ = placeCode(counterCode(platform::codeAddressOf<&sceKernelDelayThread>()));
+    serviceCode_ = placeCode(counterCode(platform::codeAddressOf<&serviceThatWaits>()));
     model::powerFunctionObserver() = [this] {
       if (!loading_ && words_.count("counter") != 0) memoryWordAtSave_ = inMemory("counter");
     };
@@ -77,14 +87,21 @@ class KernelObjectsAcrossALoad : public EngineScenario {
     EngineScenario::TearDown();
   }
 
+  CodeAddress placeCode(const std::vector<u32>& code) {
+    const CodeAddress at = console().memory().reserve(kPage, kPage, "test: counting thread");
+    for (u32 i = 0; i < code.size(); ++i) console().memory().write32(at + 4 * i, code[i]);
+    return at;
+  }
+
   // A counting thread with its own two words.
-  SceUID startCounter(const std::string& name) {
+  SceUID startCounter(const std::string& name, bool inService = false) {
     const ConsoleAddress words = console().memory().reserve(8, 16, "test: a counter's words");
     console().memory().write32(words, 0);
     console().memory().write32(words + 4, 0);
     words_[name] = words;
     model::Scheduler& s = console().scheduler();
-    const SceUID thread = s.createEmulatedThread(name.c_str(), code_, kCounterPriority, 0x1000, 0, "test " + name);
+    const SceUID thread = s.createEmulatedThread(name.c_str(), inService ? serviceCode_ : code_, kCounterPriority,
+                                                 0x1000, 0, "test " + name);
     EXPECT_GT(thread, 0);
     EXPECT_EQ(s.startThread(thread, sizeof words, &words), 0);
     return thread;
@@ -104,6 +121,7 @@ class KernelObjectsAcrossALoad : public EngineScenario {
   }
 
   CodeAddress code_ = 0;
+  CodeAddress serviceCode_ = 0;
   std::map<std::string, ConsoleAddress> words_;
   bool loading_ = false;
   u32 memoryWordAtSave_ = 0;
@@ -189,6 +207,23 @@ TEST_F(KernelObjectsAcrossALoad, ARegisterHeldCountMadeAfterTheSaveIsGoneAfterTh
   EXPECT_LT(inRegister("counter"), beforeLoad);
   settle(100'000);
   EXPECT_EQ(inRegister("counter"), inMemory("counter"));
+}
+
+// The same count in a thread that waits in a call whose host code goes on
+// after the wait: the thread stays where it stood, and its code goes on with
+// the saved registers once the call returns.
+TEST_F(KernelObjectsAcrossALoad, ARegisterHeldCountMadeAfterTheSaveInACallOfHostCodeIsGoneAfterTheLoad) {
+  startCounter("counter", true);
+  settle(200'000);
+  save();
+  settle(500'000);
+  const u32 beforeLoad = inRegister("counter");
+  ASSERT_GT(beforeLoad, memoryWordAtSave_ + 200);
+
+  load();
+  settle(10'000);
+  EXPECT_EQ(inRegister("counter"), inMemory("counter"));
+  EXPECT_LT(inRegister("counter"), beforeLoad);
 }
 
 // Host code cannot be brought back to another place than the one it holds:
