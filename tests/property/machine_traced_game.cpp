@@ -19,6 +19,7 @@ class MachineTracedGame : public TracedGame {
   }
   void start(model::Console& console) override { console.startGame(); }
   u32 frame(model::Console& console) const override { return console.game().frameCounter(); }
+  std::vector<std::string> clockThreads() const override { return {"game_sound"}; }
   std::vector<model::MaskedRange> clockWords(model::Console& console) const override {
     const ConsoleAddress record = dynamic_cast<model::MachineGame&>(console.game()).recordAddress();
     if (record == 0) return {};

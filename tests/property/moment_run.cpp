@@ -1,10 +1,13 @@
 #include "tests/property/moment_run.h"
 
+#include "tests/property/kernel_record_masks.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "engine/engine_state.h"
+#include "engine/staging.h"
 #include "menu/core/menu_state.h"
 #include "model/cpu/cpu.h"
 #include "model/devices/controller.h"
@@ -50,6 +53,8 @@ constexpr int kMenuStepFrames = 12;
 constexpr u32 kStateFileLeast = 0x100;
 constexpr char kWriterThread[] = "InOutThread";
 constexpr char kMenuThread[] = "StatesThread";
+// How the scheduler tells a thread's wait on a delay, the menu thread's poll.
+constexpr char kPollingWait[] = "a delay";
 // How the model names the stacks it gives emulated code.
 constexpr char kEmulatedStack[] = "an emulated stack";
 constexpr char kGoCardDevice[] = "mscmhcemu0:";
@@ -227,6 +232,12 @@ class MomentRun::Boot {
         masks.push_back({page, model::kTracePageBytes, "the stack of the engine's writer or the menu's thread (above)"});
       }
     }
+    maskKernelRecords(*console_,
+                      {{kWriterThread, kMenuThread},
+                       {"SemaController", "SecondarySema", "RequestSema", "sema"},
+                       {ambervale::kStagingBlockName},
+                       game_.clockThreads()},
+                      all);
     return all;
   }
 
@@ -263,7 +274,18 @@ class MomentRun::Boot {
     tap(kOpenMenu, 4, 4);
     return console_->runUntil([this] { return shownPixel(0, 0) == kMenuPanel; }, 2'000'000);
   }
-  void menuTap(u32 buttons) { tap(buttons, 2, kMenuStepFrames); }
+  // A press in the menu, once its thread polls the controller again: while
+  // it reads the stick (a slot's picture, the list) it sees no press, and a
+  // short one would go by unseen.
+  void menuTap(u32 buttons, int after = kMenuStepFrames) {
+    console_->runUntil(
+        [this] {
+          const auto thread = console_->scheduler().thread(console_->scheduler().findThread(kMenuThread));
+          return thread && thread->waitingOn.rfind(kPollingWait, 0) == 0;
+        },
+        kStepUs);
+    tap(buttons, 2, after);
+  }
 
   // Presses `buttons` for `frames` frames once the emulated CPU has run
   // `instructions` more; false when it never did.
@@ -387,7 +409,7 @@ std::string MomentRun::loadAndCompare(Boot& boot, Way way, u32 savedFrame, const
     boot.menuTap(kButtonDown);
     boot.menuTap(kButtonDown);  // LOCAL LOAD MODE
     boot.menuTap(kConfirm);
-    boot.tap(kConfirm, 2, 0);  // SLOT1
+    boot.menuTap(kConfirm, 0);  // SLOT1
   }
   const std::optional<u32> loaded = boot.awaitHookedCall();
   if (!loaded) return "no load came; the kernel's log:\n" + boot.console().log().text();

@@ -19,8 +19,11 @@
 // unless set). Each moment is told on the output with what it saw.
 //
 // The few words that may differ are masked, each with its reason (see
-// MomentRun's masks): the engine's and the menu's record of whether they
-// saved or loaded, the threads that act on that record, the clock.
+// MomentRun::Boot::masks and kernel_record_masks.h): the engine's and the
+// menu's record of whether they saved or loaded, the threads, semaphores and
+// block that act on that record, the scheduler's running counts, and the
+// clock (time stamps, wait deadlines, the games' sound threads, which run on
+// a delay of their own).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -38,12 +41,6 @@ u64 setting(const char* name, u64 otherwise) {
   const char* value = std::getenv(name);
   return value == nullptr || *value == '\0' ? otherwise : std::strtoull(value, nullptr, 10);
 }
-
-// Whether the masks name the words of the kernel's records in memory that
-// differ by design between a save and its load (the records of the threads
-// that act on the outcome, their wait deadlines, the engine's semaphores and
-// its staging block). Until they do, the frames differ there at once.
-constexpr bool kKernelRecordsMasked = false;
 
 constexpr u64 kDefaultSeed = 26;
 constexpr u64 kDefaultMoments = 2;
@@ -96,12 +93,6 @@ class Moments : public ::testing::TestWithParam<Case> {
 #if defined(AMBERVALE_SKIP_EMULATED_SCENARIO)
     GTEST_SKIP() << "runs in the build without sanitizers (the shipped files are emulated code only)";
 #endif
-    if (!kKernelRecordsMasked && setting("AMBERVALE_MOMENTS_UNMASKED", 0) == 0) {
-      GTEST_SKIP() << "the kernel's thread, semaphore and block records, now in memory, hold what differs by design "
-                      "between the frames after a save and after its load (the engine's writer's record and wait "
-                      "deadline, the counts of the semaphores it signals, the staging claim's block record), and "
-                      "the masks do not name those words yet (AMBERVALE_MOMENTS_UNMASKED=1 runs it)";
-    }
     for (const char* name : {"velmora_glint_mod.prx", "ambervale_umdid.prx"}) {
       ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(DIST_DIR) / name)) << name << " is missing: run make console";
     }

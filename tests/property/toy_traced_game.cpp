@@ -18,6 +18,8 @@ class ToyTracedGame : public TracedGame {
   void configure(model::ConsoleConfig&) const override {}
   void start(model::Console& console) override { console.startGame(); }
   u32 frame(model::Console& console) const override { return console.game().frameCounter(); }
+  // Its sound thread is host code: it keeps nothing in registers or on a stack.
+  std::vector<std::string> clockThreads() const override { return {}; }
   std::vector<model::MaskedRange> clockWords(model::Console& console) const override {
     return {{dynamic_cast<model::ToyGame&>(console.game()).stateAddress() + kSoundTicksOffset, 4,
              "the toy game's sound ticks: one per 5 ms delay, so how many fall in a frame depends on where "

@@ -30,6 +30,10 @@ class TracedGame {
   // Its words that follow the clock (and so the moment the console woke),
   // not the game's own run, each with the reason.
   virtual std::vector<model::MaskedRange> clockWords(model::Console& console) const = 0;
+  // Its threads that run by the clock (a delay of their own, not the
+  // vertical blank): what they count follows where the wake-up fell, in their
+  // registers and on their stacks as in the words above.
+  virtual std::vector<std::string> clockThreads() const = 0;
 };
 
 // The host toy game (model/game/toy_game.h).
