@@ -19,7 +19,8 @@ per=$5
 [ -x "$binary" ] || { echo "soak-moments: $binary is not built (make host)" >&2; exit 2; }
 rm -rf "$out" && mkdir -p "$out"
 start=$(date +%s)
-"$binary" --gtest_list_tests | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }' > "$out/tests.txt"
+"$binary" --gtest_list_tests | awk '/^[^ ]/ { suite = $1 } /^  / && suite ~ /AtManyMoments|LaterBoot/ { print suite $1 }' \
+  > "$out/tests.txt"
 seed=1
 while [ "$seed" -le "$seeds" ]; do
   sed "s/\$/ $seed/" "$out/tests.txt"
