@@ -419,15 +419,13 @@ longer:
 	bnez	$a2, 2f
 	addiu	$t8, $a1, 8
 	lbu	$t9, -1($a1)
-	nop
+	addiu	$t7, $v0, -8
 	beqz	$t9, zeroRun
 	nop
 2:	addiu	$t9, $a3, 8
 	addiu	$t7, $v0, -8
 	sltu	$t5, $t7, $t8
 	bnez	$t5, bytes
-	nop
-pairs:
 	lwl	$t4, 3($t8)
 pairsLoaded:
 	lwr	$t4, 0($t8)
@@ -465,14 +463,16 @@ secondDiffers:
 	addiu	$t0, $t8, -4
 differs:
 	/* t0 the word's address, t4 the difference. */
-	andi	$t9, $t4, 0xffff
-	bnez	$t9, 3f
-	nop
-	srl	$t4, $t4, 16
-	addiu	$t0, $t0, 2
-3:	andi	$t4, $t4, 0xff
-	sltiu	$t4, $t4, 1
-	addu	$t0, $t0, $t4
+	andi	$t9, $t4, 0xff
+	bnez	$t9, longEnd
+	andi	$t9, $t4, 0xff00
+	bnez	$t9, longEnd
+	addiu	$t0, $t0, 1
+	srl	$t9, $t4, 16
+	andi	$t9, $t9, 0xff
+	bnez	$t9, longEnd
+	addiu	$t0, $t0, 1
+	addiu	$t0, $t0, 1
 longEnd:
 	/* Room for the pieces of a match longer than one instruction, or the
 	 * C++ loop's. */
@@ -482,8 +482,8 @@ longEnd:
 	sltu	$t9, $s3, $t9
 	bnez	$t9, exitCandidate
 	nop
-	b	matchEnds
-	nop
+	b	matchEnds + 4
+	lwl	$t1, 3($t0)
 
 zeroRun:
 	/* A run of zeros: measured from ip + 4 without the table, a byte at a
@@ -503,10 +503,10 @@ zeroBytesToWord:
 	b	zeroBytesToWord
 	addiu	$t0, $t0, 1
 zeroWords16:
-	subu	$t8, $v0, $t0
-	sltiu	$t8, $t8, 16
+	/* t7 the last start of 16 bytes before the match limit. */
+	addiu	$t7, $v0, -16
+1:	sltu	$t8, $t7, $t0
 	bnez	$t8, zeroWords
-	nop
 	lw	$t4, 0($t0)
 	lw	$t5, 4($t0)
 	lw	$t8, 8($t0)
@@ -514,10 +514,9 @@ zeroWords16:
 	or	$t4, $t4, $t5
 	or	$t8, $t8, $t9
 	or	$t4, $t4, $t8
-	bnez	$t4, zeroWords
-	nop
-	b	zeroWords16
+	beqz	$t4, 1b
 	addiu	$t0, $t0, 16
+	addiu	$t0, $t0, -16
 zeroWords:
 	subu	$t8, $v0, $t0
 	sltiu	$t8, $t8, 4
