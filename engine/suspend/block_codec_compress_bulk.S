@@ -226,6 +226,7 @@ write:
 writeCounted:
 	beqz	$v0, match
 	addiu	$v1, $t6, -1 - (SHORT_MATCH_BIAS << 8)
+writeLiterals:
 	addiu	$t8, $v0, -1
 	sb	$t8, 0($s5)
 	lwl	$t8, 3($s6)
@@ -563,9 +564,10 @@ zeroBack:
 	b	zeroBack
 	addiu	$a1, $a1, -1
 zeroGrown:
-	/* No room for the pieces: the C++ loop's. (An exit from the literals
-	 * after this hands back ref = ip - 1, which leads the C++ loop to the
-	 * same zero run.) */
+	/* No room for the pieces: the C++ loop's. Else the literals and a
+	 * match at distance 1 (v1 its code, biased as write makes it); t6 keeps
+	 * the probe's distance, so that a hand-back from the literals gives the
+	 * C++ loop the candidate as the probe found it. */
 	subu	$t9, $t0, $a1
 	srl	$t9, $t9, PIECE_ROOM_SHIFT
 	addu	$t9, $t9, $s5
@@ -574,9 +576,13 @@ zeroGrown:
 	nop
 	lwl	$t1, 3($t0)
 	lwr	$t1, 0($t0)
-	li	$t6, 1
-	b	write
+	li	$v1, -(SHORT_MATCH_BIAS << 8)
 	multu	$t1, $s1
+	subu	$v0, $a1, $s6
+	bnez	$v0, writeLiterals
+	nop
+	b	match
+	nop
 zeroHandBack:
 	b	exitCandidate
 	move	$a1, $t2
