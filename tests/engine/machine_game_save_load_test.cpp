@@ -121,12 +121,9 @@ TEST_F(MachineGameSaveLoad, ASaveAndALoadWhileItPlays) {
 
 // After a load the game goes on from the saved moment: its game loop, which
 // holds the frame count in a register across its waits, counts on from the
-// saved frame, not from the frame it had reached before the load. This needs
-// a load to bring back every thread's registers with memory; the model's
-// restore puts back memory only, so the game loop counts on from its own
-// later count. Enabled once the threads' contexts come back from the kernel's
-// records in memory.
-TEST_F(MachineGameSaveLoad, DISABLED_GoesOnFromTheSavedFrame) {
+// saved frame, not from the frame it had reached before the load; the load
+// brings back every thread's registers with memory.
+TEST_F(MachineGameSaveLoad, GoesOnFromTheSavedFrame) {
   bootWithTheGame();
   if (HasFatalFailure()) return;
   console().runFor(500'000);

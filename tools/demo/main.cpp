@@ -181,8 +181,14 @@ void loadMoment(demo::DemoConsole& d, Checks& checks, u32 suspendsBefore, char s
             d.restored().picture);
   checks.expect(d, d.restored().picture == d.saved(slot).picture,
                 "the restored picture is the saved one pixel for pixel");
-  // The alarm wakes the restored console; the game goes on from there.
+  // The alarm wakes the restored console; the game goes on from there, its
+  // frames numbered on from the saved one.
   d.runUntil([&] { return !d.console().power().suspending(); }, 6'000'000);
+  const u32 resumed = d.console().game().frameCounter();
+  d.runUntil([&] { return d.console().game().frameCounter() != resumed; }, 1'000'000);
+  checks.expect(d, resumed == d.saved(slot).frame && d.console().game().frameCounter() == resumed + 1,
+                "the game's next frame is " + std::to_string(d.console().game().frameCounter()) +
+                    ", one on from the saved frame: its threads go on with their saved registers");
   d.run(1'000'000);
   const SuspendTimes times = suspendTimes(d, asked);
   if (times.complete) {

@@ -226,20 +226,22 @@ class MatrixConsole : public ::testing::Test {
                                       << console_->memory().describe(restoreDifference_);
     EXPECT_EQ(restored_.frame, saved_.frame) << flow;
     // Ten frames of the game once the console is back, as a player sees them
-    // before the next press. They are counted as they come: the game loop
-    // keeps its count in a register, and what it numbers the first frame
-    // after a load is the register's, which the memory restored does not set.
+    // before the next press, numbered on from the saved frame: the game
+    // loop's count is in a register, which the load brings back with memory.
     u32 last = console_->game().frameCounter();
-    int frames = 0;
+    std::vector<u32> frames;
     EXPECT_TRUE(console_->runUntil(
         [&] {
           const u32 frame = console_->game().frameCounter();
-          if (frame != last && !console_->power().suspending()) ++frames;
+          if (frame != last) frames.push_back(frame);
           last = frame;
-          return frames > 10;
+          return frames.size() > 10;
         },
         kSaveWaitUs))
         << flow << ": the game plays on after the load";
+    for (usize i = 0; i < frames.size(); ++i) {
+      ASSERT_EQ(frames[i], saved_.frame + 1 + i) << flow << ": the game counts on from the saved frame";
+    }
     restoring_ = false;
   }
 
