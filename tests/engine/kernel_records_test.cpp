@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -272,6 +273,32 @@ TEST_F(KernelRecords, AFrameBufferMadeAfterTheSaveIsNotShownAtTheResume) {
   EXPECT_EQ(atTheResume.topAddress, atTheSave.topAddress);
   EXPECT_EQ(atTheResume.bufferWidth, atTheSave.bufferWidth);
   EXPECT_EQ(atTheResume.pixelFormat, atTheSave.pixelFormat);
+}
+
+
+// A folder open at the save, read on and closed after it, is open again
+// after the load at the entry the save had reached, its listing the stick's.
+TEST_F(KernelRecords, AFolderListingGoneAfterTheSaveGoesOnFromItsSavedEntry) {
+  boot();
+  std::filesystem::create_directories(console().io().memoryStickRoot() / "listed");
+  for (const char* name : {"a.bin", "b.bin", "c.bin", "d.bin"}) makeFile(std::string("listed/") + name, 4);
+  const SceUID fd = console().io().dopen("ms0:/listed");
+  ASSERT_GE(fd, 0);
+  platform::IoDirent entry{};
+  auto next = [&] {
+    std::memset(&entry, 0, sizeof entry);
+    return console().io().dread(fd, &entry) == 1 ? std::string(entry.name) : std::string();
+  };
+  ASSERT_EQ(next(), ".");
+  ASSERT_EQ(next(), "..");
+  ASSERT_EQ(next(), "a.bin");
+  save();
+  ASSERT_EQ(next(), "b.bin");
+  ASSERT_EQ(console().io().dclose(fd), 0);
+  load();
+  EXPECT_EQ(next(), "b.bin");
+  EXPECT_EQ(next(), "c.bin");
+  EXPECT_EQ(console().io().dclose(fd), 0);
 }
 
 }  // namespace
