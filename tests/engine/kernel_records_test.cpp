@@ -107,14 +107,28 @@ class KernelRecords : public EngineScenario {
   u32 savedSuspend_ = 0;
 };
 
+// What the plug-ins hold once a save or a load has settled: the same blocks.
+std::vector<std::string> blockNames(model::Console& console) {
+  std::vector<std::string> names;
+  for (const model::BlockInfo& b : console.partitions().blocks()) {
+    names.push_back(std::to_string(b.partition) + " " + b.name + " " + std::to_string(b.size));
+  }
+  return names;
+}
+
 TEST_F(KernelRecords, ABlockMadeAfterTheSaveIsFreeAfterTheLoad) {
   boot();
   const u32 freeAtTheSave = console().partitions().freeBytes(model::kPartitionKernel);
+  const std::vector<std::string> heldBefore = blockNames(console());
   save();
+  // The save gave back what it took.
+  EXPECT_EQ(blockNames(console()), heldBefore);
   const SceUID made = allocate("made after the save");
   ASSERT_GT(made, 0);
   const ConsoleAddress where = console().partitions().block(made)->address;
   load();
+  // The load gave back what it took, and so did the saved save it went on in.
+  EXPECT_EQ(blockNames(console()), heldBefore);
   EXPECT_FALSE(console().partitions().block(made).has_value());
   EXPECT_EQ(console().partitions().headAddress(made), nullptr);
   EXPECT_EQ(console().partitions().free(made), model::error::kUnknownBlock);
