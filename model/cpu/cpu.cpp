@@ -337,6 +337,7 @@ void Cpu::callHostFunction(Registers& registers) {
 }
 
 void Cpu::invalidateInstructionCache() { emulator_->invalidateAll(); }
+u32 Cpu::emulatorRenewals() const { return emulator_->renewals(); }
 
 void Cpu::writeNotLinkedStub(ConsoleAddress stub) {
   memory_.write32(stub, platform::mips::syscallWord(firmware::kNotLinkedSyscall));

@@ -125,6 +125,10 @@ class Cpu {
   // are always seen then.
   void invalidateInstructionCache();
   void invalidateInstructionRange(ConsoleAddress address, u32 length);
+  // How often the emulated CPU moved to a fresh unicorn instance, which it
+  // does between runs before unicorn's buffer of translated code could fill
+  // (unicorn 2.0.1 crashes when it fills: cpu_emulator.h).
+  u32 emulatorRenewals() const;
 
   // Writes the loader's stub of an import it could not link at `stub`
   // ("jr ra; syscall 0x15", model/firmware/not_linked.h): every call through

@@ -1,5 +1,6 @@
 #include "model/cpu/cpu_emulator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -82,7 +83,11 @@ u32 load32(const u8* bytes) {
 
 }  // namespace
 
-Emulator::Emulator(Memory& memory) : memory_(memory) {
+Emulator::Emulator(Memory& memory) : memory_(memory) { open(); }
+
+Emulator::~Emulator() { close(); }
+
+void Emulator::open() {
   check(uc_open(UC_ARCH_MIPS, static_cast<uc_mode>(UC_MODE_MIPS32 | UC_MODE_LITTLE_ENDIAN), &uc_),
         "uc_open");
   // Before any mapping: the model takes effect only on a CPU not yet set up.
@@ -117,17 +122,61 @@ Emulator::Emulator(Memory& memory) : memory_(memory) {
   check(uc_hook_add(uc_, &hook, UC_HOOK_MEM_PROT, reinterpret_cast<void*>(&Emulator::onProtected),
                     this, 1, 0),
         "adding the protection hook");
+  // Called only when a block is translated, never when it runs again.
+  check(uc_hook_add(uc_, &hook, UC_HOOK_EDGE_GENERATED, reinterpret_cast<void*>(&Emulator::onTranslated),
+                    this, 1, 0),
+        "adding the translation hook");
+  translatedBlocks_ = 0;
+  translatedInstructions_ = 0;
 
   if ((readRegister(UC_MIPS_REG_CP0_STATUS) & kStatusErl) == 0) {
     fail("emulated CPU: Status ERL is clear after reset; low addresses would need a TLB");
   }
   check(uc_context_alloc(uc_, &reset_), "allocating a CPU context");
   check(uc_context_save(uc_, reset_), "saving the CPU context");
+
+  // The hooks that come and go with what the model watches.
+  for (const u32 stub : notLinkedStubs_) {
+    addCodeHook(hook, reinterpret_cast<void*>(&Emulator::onNotLinkedStub), stub, stub);
+  }
+  // Watched instructions are found again page by page as their code runs.
+  watchedAddresses_.clear();
+  std::fill(scannedPages_.begin(), scannedPages_.end(), 0);
+  blockHook_ = 0;
+  updateBlockHook();
+  accessHook_ = 0;
+  if (observer_ != nullptr) addAccessHook();
 }
 
-Emulator::~Emulator() {
+void Emulator::close() {
   if (reset_ != nullptr) uc_context_free(reset_);
+  reset_ = nullptr;
   if (uc_ != nullptr) uc_close(uc_);
+  uc_ = nullptr;
+}
+
+void Emulator::renewIfFull() {
+  // The room unicorn 2.0.1 takes in its buffer, measured: about 31 bytes a
+  // block and 88 an instruction of plain code, 140 an instruction when a code
+  // hook is on every instruction (the costliest code the model translates).
+  // Renewed at a third of the buffer by that costliest measure: plain code in
+  // blocks of four instructions after some 590 thousand blocks, where unicorn
+  // crashed after 2.8 million.
+  constexpr u64 kBufferBytes = u64{1} << 30;
+  constexpr u64 kBytesPerBlock = 32;
+  constexpr u64 kBytesPerInstruction = 144;
+  if (kBytesPerBlock * translatedBlocks_ + kBytesPerInstruction * translatedInstructions_ < kBufferBytes / 3) {
+    return;
+  }
+  close();
+  open();
+  ++renewals_;
+}
+
+void Emulator::onTranslated(uc_engine*, uc_tb* block, uc_tb*, void* self) {
+  Emulator& e = emulatorOf(self);
+  ++e.translatedBlocks_;
+  e.translatedInstructions_ += block->icount;
 }
 
 void Emulator::map(u32 physical, u32 size, u8* bytes, u32 protection, const char* what) {
@@ -239,6 +288,7 @@ void Emulator::run(Registers& registers) {
              : "emulated CPU: two host threads ran emulated code at once");
   }
   runner_ = std::this_thread::get_id();
+  renewIfFull();
   const Registers start = registers;
   fault_ = {};
   writeRegisters(registers);

@@ -4,6 +4,15 @@
 // from reset, which leaves the low segments untranslated as the console needs;
 // kernel-segment addresses reach the same physical bytes.
 //
+// Unicorn 2.0.1 keeps all code it translates in one buffer of 1 GiB and never
+// reuses the room of dropped code; once the buffer is full it empties it in
+// the middle of a run and then writes a jump into code that is no longer
+// there (a crash in tb_set_jmp_target, after about 3.3 million translated
+// blocks). The emulator therefore counts what unicorn translates and, between
+// runs and long before the buffer could fill, hands the CPU over to a fresh
+// unicorn instance over the same memory: the registers travel with every run
+// anyway, and the hooks are set again.
+//
 // A run stops, with the registers read back, when the code reaches the return
 // sentinel (passed as unicorn's `until`) or any address in the host-code area
 // (a code hook over the area stops before the stub's first word executes, so
@@ -71,6 +80,8 @@ class Emulator {
     alarm_ = std::move(action);
   }
   void setMemoryObserver(Cpu::MemoryObserver* observer);
+  // How often the CPU moved to a fresh unicorn instance (see above).
+  u32 renewals() const { return renewals_; }
 
  private:
   // What made a run stop other than the sentinel or the host-code area.
@@ -86,6 +97,12 @@ class Emulator {
     std::string detail;   // kOther: what happened
   };
 
+  // Opens unicorn with the memory map and every hook the emulator needs now;
+  // close() gives it back. renewIfFull() does both between runs once the
+  // translated code nears what unicorn can hold.
+  void open();
+  void close();
+  void renewIfFull();
   void map(u32 physical, u32 size, u8* bytes, u32 protection, const char* what);
   void addCodeHook(uc_hook& hook, void* callback, u64 begin, u64 end);
   void writeRegisters(const Registers& registers);
@@ -97,6 +114,7 @@ class Emulator {
   bool traceAgain(const Registers& start, u32& pc);
   std::string describePc(u32 pc) const;
   void updateBlockHook();
+  void addAccessHook();
 
   // Hooks (unicorn calls them with the Emulator as user data).
   static void onHostCode(uc_engine* uc, u64 address, u32 size, void* self);
@@ -109,6 +127,7 @@ class Emulator {
   static u64 onHardwareRead(uc_engine* uc, u64 offset, unsigned size, void* self);
   static void onHardwareWrite(uc_engine* uc, u64 offset, unsigned size, u64 value, void* self);
   static void onTrace(uc_engine* uc, u64 address, u32 size, void* self);
+  static void onTranslated(uc_engine* uc, uc_tb* block, uc_tb* previous, void* self);
   static void onBlock(uc_engine* uc, u64 address, u32 size, void* self);
   static void onWatched(uc_engine* uc, u64 address, u32 size, void* self);
   static void onAccess(uc_engine* uc, uc_mem_type type, u64 address, int size, s64 value,
@@ -126,6 +145,10 @@ class Emulator {
   std::mutex mutex_;               // held for one run; a second runner is a misuse
   std::atomic<std::thread::id> runner_;
   Fault fault_;
+  // What unicorn translated since it was opened, in blocks and instructions.
+  u64 translatedBlocks_ = 0;
+  u64 translatedInstructions_ = 0;
+  u32 renewals_ = 0;
 
   // Fault diagnosis: a second run from the same registers with a code hook
   // that keeps the pc of every instruction, since unicorn 2.0.1 reports a

@@ -49,12 +49,7 @@ void Emulator::setMemoryObserver(Cpu::MemoryObserver* observer) {
   if (observer_ == observer) return;
   observer_ = observer;
   if (observer != nullptr && accessHook_ == 0) {
-    uc_hook hook;
-    if (uc_hook_add(uc_, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE,
-                    reinterpret_cast<void*>(&Emulator::onAccess), this, 1, 0) != UC_ERR_OK) {
-      fail("emulated CPU: adding the memory-access hook failed");
-    }
-    accessHook_ = hook;
+    addAccessHook();
   } else if (observer == nullptr && accessHook_ != 0) {
     uc_hook_del(uc_, accessHook_);
     accessHook_ = 0;
@@ -62,6 +57,15 @@ void Emulator::setMemoryObserver(Cpu::MemoryObserver* observer) {
   updateBlockHook();
   // Translated blocks carry the access hook (or its absence) with them.
   invalidateAll();
+}
+
+void Emulator::addAccessHook() {
+  uc_hook hook;
+  if (uc_hook_add(uc_, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE,
+                  reinterpret_cast<void*>(&Emulator::onAccess), this, 1, 0) != UC_ERR_OK) {
+    fail("emulated CPU: adding the memory-access hook failed");
+  }
+  accessHook_ = hook;
 }
 
 void Emulator::onAccess(uc_engine*, uc_mem_type type, u64 address, int size, s64, void* self) {
