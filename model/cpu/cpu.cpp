@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/console.h"
+#include "model/cpu/call_check.h"
 #include "model/cpu/cpu_emulator.h"
 #include "model/cpu/cpu_host_code.h"
 #include "model/fail.h"
@@ -237,17 +238,32 @@ u32 Cpu::call(CodeAddress code, const u32* arguments, int count) {
   }
   StackHold hold(*this, calls, freshStack);
   for (int i = 0; i < count; ++i) registers.gpr[kArgumentRegisters[i]] = arguments[i];
-  registers.gpr[platform::host::kRa] = layout::kReturnSentinel;
+  const u32 depth = static_cast<u32>(calls.active.size());
+  call_check::enter(registers, depth);
   registers.pc = code;
-  run(registers);
+  const Registers entry = registers;
+  runTo(registers, depth, code);
+  // Reached only by a return: a thread ended through the kernel unwinds
+  // through runTo and never gets here.
+  call_check::checkReturn(entry, registers, code, describeCode(code));
   return registers.gpr[platform::host::kV0];
 }
 
 void Cpu::runOnStack(Registers& registers, ConsoleAddress top, u32 size, std::string owner) {
   ThreadCalls& calls = threadCalls();
+  // The thread's entry was called on this stack (Cpu::call): the code goes on
+  // in that call's frames, and comes back as that call.
+  const u32 depth = static_cast<u32>(calls.active.size());
+  Registers entry{};
+  entry.gpr[platform::host::kSp] = top - kArgumentArea;
+  if (!calls.active.empty()) entry.gpr[platform::host::kGp] = calls.active.back()->gpr[platform::host::kGp];
+  call_check::enter(entry, depth);
+  const CodeAddress from = registers.pc;
+  const std::string what = owner + " at " + hex(from);
   calls.stacks.push_back({top, size, std::move(owner), true});
   StackHold hold(*this, calls, true);
-  run(registers);
+  runTo(registers, depth, from);
+  call_check::checkReturn(entry, registers, from, what);
 }
 
 void Cpu::setSoleCallReturnHook(SoleCallReturnHook hook) { soleCallReturnHook_ = std::move(hook); }
@@ -259,13 +275,22 @@ bool Cpu::soleCallRegisters(Registers& out) {
   return true;
 }
 
-void Cpu::run(Registers& registers) {
+void Cpu::run(Registers& registers) { runTo(registers, 0, registers.pc); }
+
+std::string Cpu::describeCode(CodeAddress code) const {
+  const std::string host = hostFunctionName(code);
+  if (!host.empty()) return "host function " + host;
+  return memory_.describe(code);
+}
+
+void Cpu::runTo(Registers& registers, u32 depth, CodeAddress code) {
   ThreadCalls& calls = threadCalls();
   // Host code may have written instructions since this thread last ran any.
   bool fresh = calls.active.empty();
   ActiveCall active(*this, calls, registers);
+  const CodeAddress returnAddress = call_check::returnAddress(depth);
   u32 hops = 0;
-  while (registers.pc != layout::kReturnSentinel) {
+  while (registers.pc != returnAddress) {
     // Jumps first: a patch (a jump and a no-op) written over a host function's
     // first words redirects it, as it redirects a function on the console.
     if (followJump(registers)) {
@@ -273,6 +298,11 @@ void Cpu::run(Registers& registers) {
         fail("written jumps lead round in a loop through " + hex(registers.pc));
       }
       continue;
+    }
+    u32 reachedDepth = 0;
+    if (call_check::isReturnAddress(registers.pc, reachedDepth)) {
+      call_check::returnedElsewhere(depth % call_check::kReturnDepths, reachedDepth, registers.pc, code,
+                                    describeCode(code));
     }
     if (isHostCode(registers.pc)) {
       callHostFunction(registers);

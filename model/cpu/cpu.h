@@ -15,8 +15,10 @@
 // goes on with the registers it left.
 //
 // Calls pass arguments in a0-a3 and then t0-t3 (the console kernel's
-// convention) and return v0. The outermost call returns to
-// layout::kReturnSentinel, which is never executed: reaching it ends the call.
+// convention) and return v0. Each call returns to an address of its own in
+// the host-code area, never executed: reaching it ends the call; the
+// outermost call's is layout::kReturnSentinel. Every return is checked for
+// what the calling convention promises the caller (call_check.h).
 //
 // Code that a host thread runs on the emulated CPU uses an emulated stack of
 // that thread's own; a call made while that thread is inside emulated code (a
@@ -93,10 +95,13 @@ class Cpu {
   // thread's calls do on its one stack.
   void setNextStackAt(ConsoleAddress top, u32 size, std::string owner);
   // Runs from these registers (pc first) until the code reaches
-  // layout::kReturnSentinel; the registers are those it ends with.
+  // layout::kReturnSentinel; the registers are those it ends with, for the
+  // caller to judge (no check of the calling convention).
   void run(Registers& registers);
   // The same on a stack the caller keeps (as setNextStackAt): a thread goes
-  // on from registers kept in its record, on its own stack.
+  // on from registers kept in its record, on its own stack. Its entry was
+  // called on that stack, so the code comes back as that call and is checked
+  // as that call (call_check.h).
   void runOnStack(Registers& registers, ConsoleAddress top, u32 size, std::string owner);
   // The registers of this host thread's emulated code when exactly one call
   // into emulated code is under way (so the host function running now was
@@ -178,6 +183,9 @@ class Cpu {
   void returnStack(ConsoleAddress top, u32 size);
   void checkStackBottom(const ThreadCalls& calls, const Registers& registers) const;
   void writeStubs();
+  // Runs until the return address of a call at `depth` (of `code`).
+  void runTo(Registers& registers, u32 depth, CodeAddress code);
+  std::string describeCode(CodeAddress code) const;
   void callHostFunction(Registers& registers);
   bool followJump(Registers& registers) const;
 

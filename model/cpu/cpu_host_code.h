@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 
+#include "model/cpu/call_check.h"
 #include "model/memory/memory_layout.h"
 #include "platform/address.h"
 #include "platform/host_cpu.h"
@@ -18,9 +19,10 @@ struct Entry {
   const char* name;
 };
 
-// Every stub slot below the return sentinel, which takes the area's last slot.
+// Every stub slot below the return addresses of the calls from the host,
+// which take the area's last slots (the sentinel the very last).
 inline constexpr u32 kCapacity =
-    (layout::kReturnSentinel - layout::kHostCode) / layout::kHostCodeStubBytes;
+    (layout::kReturnSentinel - layout::kHostCode) / layout::kHostCodeStubBytes + 1 - call_check::kReturnDepths;
 static_assert((layout::kReturnSentinel - layout::kHostCode) % layout::kHostCodeStubBytes == 0);
 static_assert(layout::kReturnSentinel + layout::kHostCodeStubBytes ==
               layout::kHostCode + layout::kHostCodeSize);

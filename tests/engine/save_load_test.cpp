@@ -146,7 +146,7 @@ TEST_F(SaveLoad, SavesAndLoadsGoOnAfterALoad) {
 // each suspend. A save hands them back as they were; a load goes on in the
 // saved suspend's operation, at its sp and with its registers, which then
 // finds the values of that suspend (memory is the saved moment's).
-TEST_F(SaveLoad, ALoadGoesOnInTheSavedSuspendsOperationAtItsStackWithItsRegisters) {
+TEST_F(SaveLoad, ALoadGoesOnInTheSavedSuspendsOperationAtItsStackWithItsCalleeSavedRegisters) {
   boot();
   hold(kSaveU);
   settle();

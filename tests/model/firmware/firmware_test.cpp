@@ -149,7 +149,8 @@ TEST(Firmware, AnUnlinkedStubAnswersLibraryNotLinkedToItsCaller) {
 
   // Emulated code calls it and goes on with the error in v0.
   using namespace cpu_test::mips;
-  const std::vector<u32> caller = {move(s0, ra), jal(stub), nop, move(ra, s0), jr(ra), addiu(v0, v0, 1)};
+  const std::vector<u32> caller = {addiu(sp, sp, -16), sw(ra, 4, sp), jal(stub), nop, lw(ra, 4, sp),
+                                   addiu(v0, v0, 1), jr(ra), addiu(sp, sp, 16)};
   const ConsoleAddress code = memory.reserve(static_cast<u32>(caller.size() * 4), 16, "caller");
   for (u32 i = 0; i < caller.size(); ++i) memory.write32(code + 4 * i, caller[i]);
   EXPECT_EQ(console.cpu().call(code, nullptr, 0), model::firmware::kLibraryNotLinked + 1);

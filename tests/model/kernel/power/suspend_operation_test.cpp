@@ -7,6 +7,7 @@
 #include "model/kernel/suspend_operation.h"
 #include "platform/address.h"
 #include "platform/host_cpu.h"
+#include "tests/model/cpu/mips_assembler.h"
 #include "tests/model/kernel/power/power_fixture.h"
 
 namespace model::testing {
@@ -68,7 +69,7 @@ void suspendOnce(Power& power, Scheduler& scheduler) {
   scheduler.runFor(kWakeUpUs);
 }
 
-TEST_F(PowerTest, TheHookedFunctionFindsThisSuspendsLiveValuesAndMayChangeOnlyTemporaries) {
+TEST_F(PowerTest, CalleeSavedLiveValuesAreThisSuspendsAtTheHookedCallWhichMayChangeOnlyTemporaries) {
   entries().clear();
   power().setHookableFunction(hook<&keepingHook>(), 0);
   suspendOnce(power(), scheduler());
@@ -90,7 +91,7 @@ TEST_F(PowerTest, TheHookedFunctionFindsThisSuspendsLiveValuesAndMayChangeOnlyTe
 
 using PowerDeathTest = PowerTest;
 
-TEST_F(PowerDeathTest, WhatTheHookedFunctionDoesNotHandBackEndsTheRunNamingIt) {
+TEST_F(PowerDeathTest, CalleeSavedRegisterSpOrFrameWordNotHandedBackEndsTheRunNamingIt) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const struct {
     CodeAddress hook;
@@ -108,6 +109,47 @@ TEST_F(PowerDeathTest, WhatTheHookedFunctionDoesNotHandBackEndsTheRunNamingIt) {
     power().setHookableFunction(c.hook, 0);
     EXPECT_DEATH(suspendOnce(power(), scheduler()), std::string(c.named) + ".*suspend 1\\)") << c.named;
   }
+}
+
+// The way out of the hooked call that the engine's load took before it was
+// mended, in a hooked function of its own: RunRestoreRoutine's 8-byte frame,
+// the restore routine's `move s0, sp` at its entry and `move sp, s0` before
+// it went on in the saved call, and s0 never put back.
+std::vector<u32> restoreBeforeTheMend() {
+  using namespace cpu_test::mips;
+  return {addiu(sp, sp, -8), sw(ra, 4, sp), move(s0, sp), move(sp, s0), jr(ra), nop};
+}
+
+// The same way out as mended: the save keeps the caller's s0-s7, s8 and gp
+// in the 48 bytes below the hooked call's entry sp, and records that sp; the
+// restore goes on with that sp and those registers.
+std::vector<u32> restoreAsMended() {
+  using namespace cpu_test::mips;
+  constexpr Reg kKept[] = {s0, s1, s2, s3, static_cast<Reg>(20), static_cast<Reg>(21), static_cast<Reg>(22),
+                           static_cast<Reg>(23), fp, gp};
+  constexpr s32 kBelow = -48;
+  std::vector<u32> words;
+  for (u32 i = 0; i < std::size(kKept); ++i) words.push_back(sw(kKept[i], kBelow + static_cast<s32>(4 * i), sp));
+  words.push_back(move(t2, sp));
+  words.insert(words.end(), {addiu(sp, sp, -8), sw(ra, 4, sp), move(s0, sp)});
+  for (u32 i = 0; i < std::size(kKept); ++i) words.push_back(lw(kKept[i], kBelow + static_cast<s32>(4 * i), t2));
+  words.insert(words.end(), {move(sp, t2), jr(ra), nop});
+  return words;
+}
+
+TEST_F(PowerDeathTest, CalleeSavedCheckFailsTheRestoreAsBeforeTheMendAndPassesItAsMended) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto place = [this](const std::vector<u32>& words) {
+    const ConsoleAddress code = console_.memory().reserve(static_cast<u32>(4 * words.size()), 16, "hooked function");
+    for (u32 i = 0; i < words.size(); ++i) console_.memory().write32(code + 4 * i, words[i]);
+    return code;
+  };
+  power().setHookableFunction(place(restoreBeforeTheMend()), 0);
+  EXPECT_DEATH(suspendOnce(power(), scheduler()), "found sp = 0x[0-9a-f]{8} after the hooked call returned.*suspend 1\\)");
+
+  power().setHookableFunction(place(restoreAsMended()), 0);
+  suspendOnce(power(), scheduler());
+  EXPECT_THAT(power().checkedOperations(), ElementsAre(1u));
 }
 
 }  // namespace
