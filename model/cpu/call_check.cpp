@@ -65,17 +65,17 @@ void enter(Registers& registers, u32 depth) {
   registers.gpr[platform::host::kRa] = returnAddress(depth);
 }
 
-void checkReturn(const Registers& entry, const Registers& after, CodeAddress code,
-                 const std::string& describe) {
-  std::string broken;
+std::string broken(const Registers& entry, const Registers& after) {
+  std::string found;
   for (const Kept& kept : kKept) {
-    const u32 found = after.gpr[kept.reg];
-    const u32 expected = entry.gpr[kept.reg];
-    if (found == expected) continue;
-    broken += std::string(broken.empty() ? "" : ", ") + kept.name + " = " + hex(found) + " where it should be " +
-              hex(expected);
+    if (after.gpr[kept.reg] == entry.gpr[kept.reg]) continue;
+    found += std::string(found.empty() ? "" : ", ") + kept.name + " = " + hex(after.gpr[kept.reg]) +
+             " where it should be " + hex(entry.gpr[kept.reg]);
   }
-  if (broken.empty()) return;
+  return found;
+}
+
+void returnedBroken(CodeAddress code, const std::string& describe, const std::string& broken) {
   fail(calledCode(code, describe) + " came back to the host with " + broken +
        " (as at the call): emulated code must hand back sp, s0-s8 and gp as the calling convention keeps them");
 }

@@ -43,10 +43,12 @@ u32 calleeSavedValue(u32 depth, int reg);
 // caller's to set).
 void enter(Registers& registers, u32 depth);
 
-// Ends the run unless `after` keeps what `entry` promised (`code` the code
-// called, `describe` its place for the message).
-void checkReturn(const Registers& entry, const Registers& after, CodeAddress code,
-                 const std::string& describe);
+// What `after` does not keep of what `entry` promised ("s3 = 0x... where it
+// should be 0x..., ..."), or "" when it keeps everything.
+std::string broken(const Registers& entry, const Registers& after);
+// Ends the run: the call of `code` (`describe` its place) came back with
+// what broken() found.
+[[noreturn]] void returnedBroken(CodeAddress code, const std::string& describe, const std::string& broken);
 
 // Ends the run: a call at `depth` came back to `reached`, the return
 // address of a call at `reachedDepth`.

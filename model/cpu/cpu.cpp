@@ -245,7 +245,8 @@ u32 Cpu::call(CodeAddress code, const u32* arguments, int count) {
   runTo(registers, depth, code);
   // Reached only by a return: a thread ended through the kernel unwinds
   // through runTo and never gets here.
-  call_check::checkReturn(entry, registers, code, describeCode(code));
+  const std::string broken = call_check::broken(entry, registers);
+  if (!broken.empty()) call_check::returnedBroken(code, describeCode(code), broken);
   return registers.gpr[platform::host::kV0];
 }
 
@@ -263,7 +264,8 @@ void Cpu::runOnStack(Registers& registers, ConsoleAddress top, u32 size, std::st
   calls.stacks.push_back({top, size, std::move(owner), true});
   StackHold hold(*this, calls, true);
   runTo(registers, depth, from);
-  call_check::checkReturn(entry, registers, from, what);
+  const std::string broken = call_check::broken(entry, registers);
+  if (!broken.empty()) call_check::returnedBroken(from, what, broken);
 }
 
 void Cpu::setSoleCallReturnHook(SoleCallReturnHook hook) { soleCallReturnHook_ = std::move(hook); }
