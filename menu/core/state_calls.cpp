@@ -165,10 +165,9 @@ bool keepsMomentBefore(u8 load, s8 slotLetter) {
 
 // A save and a load wait for their outcome in this one frame. A load brings
 // back the memory of the moment its state was saved, the saving thread's
-// stack with it, under the loading thread: the console's kernel restores
-// that thread's registers too, but the console model keeps them outside the
-// memory it restores, so the loading thread goes on from its own registers
-// over the saved stack, which holds only if both waited at the same depth.
+// stack with it; the kernel's thread records are in that memory too, so the
+// thread goes on from the registers it had at the save (on the console and
+// on its model alike), wherever the load itself waited.
 [[gnu::noinline]] s32 handOver(u8 load, s8 slotLetter, s32 global, bool quiet) {
   CoreState& core = menuState().core;
   core.handedLoad = load;

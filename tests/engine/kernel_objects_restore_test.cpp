@@ -6,6 +6,7 @@
 // Driven through a real save and load of the engine on the console model.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "model/kernel/console_modules.h"
 #include "model/kernel/scheduler.h"
 #include "model/kernel/scheduler_errors.h"
+#include "model/kernel/scheduler_records.h"
 #include "model/memory/memory.h"
 #include "platform/address.h"
 #include "platform/kernel.h"
@@ -249,6 +251,35 @@ TEST_F(KernelObjectsAcrossALoadDeathTest, HostCodeElsewhereOrGoneAfterTheSaveEnd
                "is waiting in sceKernelSleepThread");
   ASSERT_EQ(s.terminateDeleteThread(wanderer), 0);
   EXPECT_DEATH(load(), "the thread \"wanderer\" \\(host code\\) was waiting in sceKernelWaitSema .* and is gone");
+}
+
+// Restored records are checked before anything is taken from them: a root
+// of another layout or a record that is not the one its id names ends the
+// run, named.
+TEST_F(KernelObjectsAcrossALoadDeathTest, ARestoredRecordThatDoesNotCheckOutEndsTheRunNamingIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  startCounter("counter");
+  settle(10'000);
+  save();
+  const ConsoleAddress counterRecord = model::recordOf(console().scheduler().findThread("counter"));
+  const struct {
+    ConsoleAddress word;
+    u32 added;
+    const char* named;
+  } cases[] = {
+      {model::kThreadManRoot + static_cast<u32>(offsetof(model::ThreadManRootRecord, version)), 1,
+       "no thread manager of this layout at 0x88200000"},
+      // The id then names an address 32 bytes on, not its record's.
+      {counterRecord + static_cast<u32>(offsetof(model::ThreadRecord, id)), 1u << 10,
+       "the restored thread record at 0x[0-9a-f]+ is no thread's"},
+  };
+  for (const auto& c : cases) {
+    // Spoilt in the restored memory, before the power service goes on.
+    model::powerFunctionObserver() = [this, word = c.word, added = c.added] {
+      if (loading_) console().memory().write32(word, console().memory().read32(word) + added);
+    };
+    EXPECT_DEATH(load(), c.named);
+  }
 }
 
 // An emulated thread that waits at the load in a function whose frame is laid
