@@ -124,6 +124,48 @@ hit\n:
 	move	$a2, \s
 .endm
 
+/* Literals at s6 (v0 of them, not 0) to s5: the control byte, then 4 and 8
+ * bytes, then 8-byte steps; t7 the literals' last byte, after which the
+ * match goes (s5 then past it). A copy for each way to the match. */
+.macro LITERALS sfx
+writeLiterals\sfx:
+	addiu	$t8, $v0, -1
+	sb	$t8, 0($s5)
+	lwl	$t8, 3($s6)
+	lwr	$t8, 0($s6)
+	sltiu	$t9, $v0, 5
+	swl	$t8, 4($s5)
+	swr	$t8, 1($s5)
+	bnez	$t9, literalsDone\sfx
+	addu	$t7, $s5, $v0
+	lwl	$t8, 7($s6)
+	lwr	$t8, 4($s6)
+	sltiu	$t9, $v0, MAX_SHORT_MATCH + 1
+	swl	$t8, 8($s5)
+	swr	$t8, 5($s5)
+	bnez	$t9, literalsDone\sfx
+	sltiu	$t9, $v0, MAX_LITERAL_RUN + 1
+	beqz	$t9, longLiterals
+	addiu	$a0, $s5, 9
+	addiu	$t9, $s6, 8
+	addiu	$t3, $t7, 1
+literalSteps\sfx:
+	lwl	$t8, 3($t9)
+	lwr	$t8, 0($t9)
+	lwl	$t5, 7($t9)
+	lwr	$t5, 4($t9)
+	swl	$t8, 3($a0)
+	swr	$t8, 0($a0)
+	swl	$t5, 7($a0)
+	swr	$t5, 4($a0)
+	addiu	$a0, $a0, 8
+	sltu	$t5, $a0, $t3
+	bnez	$t5, literalSteps\sfx
+	addiu	$t9, $t9, 8
+literalsDone\sfx:
+	addiu	$s5, $t7, 1
+.endm
+
 	.text
 	.globl	compressBulk
 	.type	compressBulk, @function
@@ -167,6 +209,18 @@ compressBulk:
 	multu	$t1, $s1
 	b	probe0
 	mflo	$t4
+
+matchEndsLong:
+	/* As matchEnds, for a match that may be long. */
+	lwl	$t1, 3($t0)
+	lwr	$t1, 0($t0)
+	lbu	$t8, -1($a1)
+	lbu	$t9, -1($a3)
+	multu	$t1, $s1
+	bne	$t8, $t9, writeCountedLong
+	subu	$v0, $a1, $s6
+	b	backwards
+	nop
 
 shortMatch:
 	/* a1 ip, a3 ref, t6 the distance, t8 the second words' difference:
@@ -212,65 +266,44 @@ grown:
 	 * pieces: without it, the C++ loop's. */
 	subu	$t9, $t0, $a1
 	sltiu	$t8, $t9, LONGEST_MATCH + 1
-	bnez	$t8, write
+	bnez	$t8, writeLong
 	srl	$t9, $t9, PIECE_ROOM_SHIFT
 	addu	$t9, $t9, $s5
 	sltu	$t9, $s3, $t9
 	bnez	$t9, exitGrown
 	nop
 
-write:
-	/* Literals: the control byte, then 4 and 8 bytes, then 8-byte steps;
-	 * t7 the literals' last byte, after which the match goes. */
+writeLong:
+	/* Any sequence: its match may be long. */
 	subu	$v0, $a1, $s6
-writeCounted:
-	beqz	$v0, match
+writeCountedLong:
+	beqz	$v0, matchChecked
 	addiu	$v1, $t6, -1 - (SHORT_MATCH_BIAS << 8)
-writeLiterals:
-	addiu	$t8, $v0, -1
-	sb	$t8, 0($s5)
-	lwl	$t8, 3($s6)
-	lwr	$t8, 0($s6)
-	sltiu	$t9, $v0, 5
-	swl	$t8, 4($s5)
-	swr	$t8, 1($s5)
-	bnez	$t9, literalsDone
-	addu	$t7, $s5, $v0
-	lwl	$t8, 7($s6)
-	lwr	$t8, 4($s6)
-	sltiu	$t9, $v0, MAX_SHORT_MATCH + 1
-	swl	$t8, 8($s5)
-	swr	$t8, 5($s5)
-	bnez	$t9, literalsDone
-	sltiu	$t9, $v0, MAX_LITERAL_RUN + 1
-	beqz	$t9, longLiterals
-	addiu	$a0, $s5, 9
-	addiu	$t9, $s6, 8
-	addiu	$t3, $t7, 1
-literalSteps:
-	lwl	$t8, 3($t9)
-	lwr	$t8, 0($t9)
-	lwl	$t5, 7($t9)
-	lwr	$t5, 4($t9)
-	swl	$t8, 3($a0)
-	swr	$t8, 0($a0)
-	swl	$t5, 7($a0)
-	swr	$t5, 4($a0)
-	addiu	$a0, $a0, 8
-	sltu	$t5, $a0, $t3
-	bnez	$t5, literalSteps
-	addiu	$t9, $t9, 8
-literalsDone:
-	addiu	$s5, $t7, 1
-literalsWritten:
-match:
+	LITERALS Long
+matchChecked:
 	/* v1 the distance code less SHORT_MATCH_BIAS << 8 (its low byte is the
 	 * code's, its top half less the bias: (length << 5) + (v1 >> 8) is a
-	 * short match's control byte), t9 the length (4 to 264 here). */
+	 * short match's control byte), t9 the length (4 and more here). */
 	subu	$t9, $t0, $a1
 	sra	$t8, $v1, 8
 	sltiu	$t7, $t9, MAX_SHORT_MATCH + 1
 	beqz	$t7, longMatch
+	sll	$v0, $t9, 5
+	addu	$t8, $t8, $v0
+	sb	$t8, 0($s5)
+	sb	$v1, 1($s5)
+	b	next
+	addiu	$s5, $s5, 2
+
+writeCounted:
+	/* A match that ends in its second word and grew no longer: 4 to 7
+	 * bytes, a short match for sure. */
+	beqz	$v0, match
+	addiu	$v1, $t6, -1 - (SHORT_MATCH_BIAS << 8)
+	LITERALS Short
+match:
+	subu	$t9, $t0, $a1
+	sra	$t8, $v1, 8
 	sll	$v0, $t9, 5
 	addu	$t8, $t8, $v0
 	sb	$t8, 0($s5)
@@ -375,7 +408,7 @@ literalRun:
 	move	$a0, $t7
 	bnez	$t3, literalRun
 	move	$t9, $t4
-	b	literalsWritten
+	b	matchChecked
 	move	$s5, $t7
 
 longMatch:
@@ -483,7 +516,7 @@ longEnd:
 	sltu	$t9, $s3, $t9
 	bnez	$t9, exitCandidate
 	nop
-	b	matchEnds + 4
+	b	matchEndsLong + 4
 	lwl	$t1, 3($t0)
 
 zeroRun:
@@ -579,9 +612,9 @@ zeroGrown:
 	li	$v1, -(SHORT_MATCH_BIAS << 8)
 	multu	$t1, $s1
 	subu	$v0, $a1, $s6
-	bnez	$v0, writeLiterals
+	bnez	$v0, writeLiteralsLong
 	nop
-	b	match
+	b	matchChecked
 	nop
 zeroHandBack:
 	b	exitCandidate
