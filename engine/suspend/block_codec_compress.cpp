@@ -1,12 +1,14 @@
 // Level-1 compressor, shaped for the console's CPU (MIPS II: no unaligned
 // plain loads, a multiply that stalls, a 16 KiB data cache that the source and
 // the block stream through). Greedy, with a probe of about a dozen
-// instructions: a shift/xor hash of the 4 bytes at a position into a table of
-// positions (in the scratchpad on the console, where looking up costs no line
-// fill), probes four at a time at a step that grows over stretches that find
-// nothing and comes back to 1 at the next match, zero runs measured a word at
-// a time with aligned loads, and literals copied 8 bytes a step. Every block
-// it writes is a valid FastLZ level-1 block.
+// instructions: a multiplicative hash of the 4 bytes at a position into a
+// table of positions (in the scratchpad on the console, where looking up
+// costs no line fill), probes sixteen at a time at a step that grows over
+// stretches that find nothing and comes back to 1 at the next match, zero
+// runs measured a word at a time with aligned loads, and literals copied 8
+// bytes a step. In the snapshot routine the bulk of the loop runs as
+// hand-scheduled machine code (block_codec_compress_bulk.S) that makes the
+// same decisions. Every block it writes is a valid FastLZ level-1 block.
 #include "engine/suspend/block_codec.h"
 #include "engine/suspend/block_codec_bytes.h"
 
