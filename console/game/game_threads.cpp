@@ -29,6 +29,12 @@ constexpr u32 kWorldBytes = 0x40000;
 constexpr u32 kWorldWords = kWorldBytes / 4;
 constexpr u32 kStirsPerRound = 512;
 constexpr u32 kWorldSeed = 0x12345678;
+// The world's first contents: each word its index times Knuth's
+// multiplicative hash constant, so that no two words are alike.
+constexpr u32 kWorldFill = 2654435761u;
+// The worker's generator, a linear congruential one (Numerical Recipes').
+constexpr u32 kRandomMultiplier = 1664525u;
+constexpr u32 kRandomIncrement = 1013904223u;
 constexpr s32 kMainPriority = 0x20;
 constexpr s32 kWorkerPriority = 0x22;
 constexpr s32 kVblankPriority = 0x12;
@@ -54,7 +60,7 @@ struct Setup {
 void* frameBuffer(u32 index) { return reinterpret_cast<void*>(kVideoMemory + index * kFrameBufferBytes); }
 
 u32 nextRandom(u32& seed) {
-  seed = seed * 1664525u + 1013904223u;
+  seed = seed * kRandomMultiplier + kRandomIncrement;
   return seed;
 }
 
@@ -67,7 +73,7 @@ int gameLoop(SceSize, void* argument) {
   // background image, the world.
   drawTexture(reinterpret_cast<void*>(kTextureAddress), format);
   drawBackground(setup.background, format);
-  for (u32 i = 0; i < kWorldWords; ++i) setup.world[i] = i * 2654435761u;
+  for (u32 i = 0; i < kWorldWords; ++i) setup.world[i] = i * kWorldFill;
   sceKernelDcacheWritebackAll();
   record->magic = kRecordMagic;
 

@@ -3,6 +3,9 @@
 
 #include "model/devices/controller.h"
 #include "model/devices/display.h"
+#include "model/devices/dma_controller.h"
+#include "model/kernel/kernel_errors.h"
+#include "model/memory/memory.h"
 #include "model/kernel/scheduler_errors.h"
 #include "platform/address.h"
 #include "tests/model/kernel/power/power_fixture.h"
@@ -99,6 +102,29 @@ using PowerDeathTest = PowerTest;
 TEST_F(PowerDeathTest, WaitingForTheBlankFromTheTestsThreadFails) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(sceDisplayWaitVblankStart(), "sceDisplayWaitVblankStart would block the test");
+}
+
+// The user-mode library's call: a game's frame buffer, as the display shows it.
+TEST_F(PowerTest, AGameSetsItsFrameBuffer) {
+  Memory& memory = console_.memory();
+  EXPECT_EQ(sceDisplaySetFrameBuf(memory.bytes(0x04088000), 512, kPixel5551, 1), 0);
+  EXPECT_EQ(console_.display().frameBuffer().topAddress, 0x04088000u);
+  EXPECT_EQ(console_.display().frameBuffer().pixelFormat, kPixel5551);
+  EXPECT_EQ(sceDisplaySetFrameBuf(memory.bytes(0x04000000), 512, 7, 1), error::kInvalidPixelFormat);
+  EXPECT_EQ(sceDisplaySetFrameBuf(nullptr, 512, kPixel8888, 1), 0);
+  EXPECT_EQ(console_.display().frameBuffer().topAddress, 0u) << "nothing shown";
+}
+
+// The DMA controller's copy: every byte of both ranges moved, none of the CPU's.
+TEST_F(PowerTest, TheDmaControllerCopiesMemory) {
+  Memory& memory = console_.memory();
+  const ConsoleAddress from = memory.reserve(0x1000, 16, "dma source");
+  const ConsoleAddress to = memory.reserve(0x1000, 16, "dma target");
+  for (u32 i = 0; i < 0x1000; i += 4) memory.write32(from + i, i * 0x01010101u);
+  EXPECT_EQ(sceDmacMemcpy(memory.bytes(to), memory.bytes(from), 0x1000), 0);
+  for (u32 i = 0; i < 0x1000; i += 4) ASSERT_EQ(memory.read32(to + i), i * 0x01010101u) << i;
+  EXPECT_EQ(sceDmacMemcpy(nullptr, memory.bytes(from), 16), error::kIllegalArgument);
+  EXPECT_EQ(sceDmacMemcpy(memory.bytes(to), memory.bytes(from), 0), 0);
 }
 
 }  // namespace

@@ -72,6 +72,19 @@ TEST(MachineGame, StartsAsAGameAndItsThreadsRun) {
   for (const std::string& name : model::MachineGame::semaphoreNames()) {
     EXPECT_GT(console.scheduler().findSemaphore(name), 0) << name;
   }
+  // Between frames each waits where its loop waits.
+  const struct {
+    const char* thread;
+    const char* waitingOn;
+  } waits[] = {{"game_main", "semaphore \"game_vsync\""},
+               {"game_worker", "semaphore \"game_work\""},
+               {"game_vblank", "the vertical blank"},
+               {"game_sound", "a delay"}};
+  for (const auto& w : waits) {
+    const auto thread = console.scheduler().thread(console.scheduler().findThread(w.thread));
+    ASSERT_TRUE(thread.has_value()) << w.thread;
+    EXPECT_EQ(thread->waitingOn.rfind(w.waitingOn, 0), 0u) << w.thread << ": " << thread->waitingOn;
+  }
 
   // A frame per vertical blank, the worker fed once a frame, the sound on
   // its delay.
