@@ -136,13 +136,18 @@ TEST_F(KernelObjectsAcrossALoad, ThreadsAndSemaphoresMadeAfterTheSaveAreGoneAfte
   // Host code that waits in one place at the save and at the load is kept.
   const SceUID steadySema = sceKernelCreateSema("steady", 0, 0, 1, nullptr);
   bool steadyWoke = false;
-  ASSERT_EQ(s.startThread(s.createThread("steady", 30, 0, [&, steadySema] {
+  const SceUID steady = s.createThread("steady", 30, 0, [&, steadySema] {
     sceKernelWaitSema(steadySema, 1, nullptr);
     steadyWoke = true;
     return 0;
-  })), 0);
+  });
+  ASSERT_EQ(s.startThread(steady), 0);
   settle(10'000);
   save();
+  // Its wake-up count and priority change after the save.
+  ASSERT_EQ(sceKernelWakeupThread(steady), 0);
+  ASSERT_EQ(sceKernelChangeThreadPriority(steady, 31), 0);
+  ASSERT_EQ(s.thread(steady)->wakeupCount, 1);
 
   const SceUID madeSema = sceKernelCreateSema("made after", 0, 0, 1, nullptr);
   ASSERT_GT(madeSema, 0);
@@ -166,6 +171,8 @@ TEST_F(KernelObjectsAcrossALoad, ThreadsAndSemaphoresMadeAfterTheSaveAreGoneAfte
   settle(100'000);
   EXPECT_FALSE(madeThreadWoke);
   EXPECT_FALSE(steadyWoke);
+  EXPECT_EQ(s.thread(steady)->wakeupCount, 0);
+  EXPECT_EQ(s.thread(steady)->priority, 30);
   ASSERT_EQ(sceKernelSignalSema(steadySema, 1), 0);
   settle(10'000);
   EXPECT_TRUE(steadyWoke);
@@ -174,8 +181,10 @@ TEST_F(KernelObjectsAcrossALoad, ThreadsAndSemaphoresMadeAfterTheSaveAreGoneAfte
 TEST_F(KernelObjectsAcrossALoad, AThreadGoneAfterTheSaveIsBackAfterTheLoad) {
   model::Scheduler& s = console().scheduler();
   const SceUID gone = startCounter("gone after");
+  const SceUID goneSema = sceKernelCreateSema("gone after", 0, 2, 5, nullptr);
   settle(100'000);
   save();
+  ASSERT_EQ(sceKernelDeleteSema(goneSema), 0);
   ASSERT_EQ(s.terminateDeleteThread(gone), 0);
   settle(100'000);
   const u32 stoppedAt = inMemory("gone after");
@@ -183,6 +192,8 @@ TEST_F(KernelObjectsAcrossALoad, AThreadGoneAfterTheSaveIsBackAfterTheLoad) {
   ASSERT_EQ(inMemory("gone after"), stoppedAt);
 
   load();
+  EXPECT_EQ(s.findSemaphore("gone after"), goneSema);
+  EXPECT_EQ(s.semaphoreCount(goneSema), 2);
   ASSERT_EQ(s.findThread("gone after"), gone) << s.describeThreads();
   const u32 afterLoad = inMemory("gone after");
   settle(100'000);
