@@ -279,9 +279,15 @@ bool Cpu::soleCallRegisters(Registers& out) {
 
 void Cpu::run(Registers& registers) { runTo(registers, 0, registers.pc); }
 
+void Cpu::setCodeDescriber(CodeDescriber describer) { codeDescriber_ = std::move(describer); }
+
 std::string Cpu::describeCode(CodeAddress code) const {
   const std::string host = hostFunctionName(code);
   if (!host.empty()) return "host function " + host;
+  if (codeDescriber_) {
+    std::string module = codeDescriber_(code);
+    if (!module.empty()) return module;
+  }
   return memory_.describe(code);
 }
 

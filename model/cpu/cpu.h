@@ -113,6 +113,11 @@ class Cpu {
   // null).
   using SoleCallReturnHook = std::function<void(Registers& registers)>;
   void setSoleCallReturnHook(SoleCallReturnHook hook);
+  // Names the module whose code holds an address ("module X +0x1234"), or
+  // "": the kernel room sets it, and a broken return names the code called
+  // with it (cleared with null).
+  using CodeDescriber = std::function<std::string(CodeAddress code)>;
+  void setCodeDescriber(CodeDescriber describer);
 
   // The owner of the emulated stack that holds `address` while a call runs
   // on it ("thread X of PRX module Y"), or "" when none does: for reports.
@@ -192,6 +197,7 @@ class Cpu {
   Memory& memory_;
   std::unique_ptr<Emulator> emulator_;
   SoleCallReturnHook soleCallReturnHook_;
+  CodeDescriber codeDescriber_;
   std::mutex threadsMutex_;
   std::unordered_map<std::thread::id, std::unique_ptr<ThreadCalls>> threads_;
   // Stacks no thread holds: size and top.

@@ -10,6 +10,7 @@
 #include "model/memory/memory.h"
 #include "platform/address.h"
 #include "platform/host_cpu.h"
+#include "platform/memory_map.h"
 #include "platform/mips.h"
 
 namespace model {
@@ -54,8 +55,23 @@ void failUnresolvedImport(platform::host::CpuRegisters& registers) {
 
 }  // namespace
 
-Modules::Modules(Console& console) : console_(console) {}
-Modules::~Modules() = default;
+Modules::Modules(Console& console) : console_(console) {
+  console_.cpu().setCodeDescriber([this](CodeAddress code) { return describeCode(code); });
+}
+Modules::~Modules() { console_.cpu().setCodeDescriber(nullptr); }
+
+std::string Modules::describeCode(CodeAddress code) const {
+  const u32 physical = code & platform::kPhysicalMask;
+  for (const Loaded& loaded : modules_) {
+    const auto* r = platform::toPointer<platform::ModuleRecord>(loaded.record);
+    const u32 text = r->textAddress & platform::kPhysicalMask;
+    if (r->textSize == 0 || physical < text || physical - text >= r->textSize) continue;
+    char offset[16];
+    std::snprintf(offset, sizeof offset, " +0x%x", physical - text);
+    return "module " + loaded.name + offset;
+  }
+  return "";
+}
 
 ConsoleAddress Modules::unknownImport(const std::string& module, const std::string& library,
                                       u32 nid) {

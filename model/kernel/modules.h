@@ -78,6 +78,8 @@ class Modules {
   platform::ModuleRecord* find(const std::string& name);
   platform::ModuleRecord* record(SceUID module);
   ConsoleAddress recordAddress(SceUID module);
+  // "module X +0x1234" for an address in a loaded module's text, or "".
+  std::string describeCode(CodeAddress code) const;
   // The address of a function a module exports, or 0.
   CodeAddress findExport(const std::string& module, const std::string& library, u32 nid);
 

@@ -96,4 +96,19 @@ TEST(ModulesDeathTest, CallingAnUnresolvedImportNamesIt) {
       "lonelyImporter called noSuchLib NID 0xDEADBEEF");
 }
 
+// A return that breaks the calling convention names the module whose code
+// was called, and where in its text.
+TEST(ModulesDeathTest, ABrokenReturnNamesTheModuleCalled) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  model::Console console;
+  model::ModuleDescription clobbering;
+  clobbering.name = "clobberingModule";
+  // nop; move s0, zero; jr ra; nop
+  clobbering.code = {platform::mips::kNop, 0x00008021, platform::mips::kJumpRegisterRa, platform::mips::kNop};
+  console.modules().create(clobbering);
+  const CodeAddress text = console.modules().find("clobberingModule")->textAddress;
+  EXPECT_DEATH(platform::callCode(text + 4), "the call of 0x[0-9a-f]{8} \\(module clobberingModule \\+0x4\\) came back "
+                                             "to the host with s0 = 0x00000000 where it should be 0x");
+}
+
 }  // namespace
