@@ -62,6 +62,11 @@ ConsoleAddress DescriptorRecords::recordAddress(SceUID fd) const {
   return table_ + sizeof(TableHeader) + static_cast<u32>(fd - kFirstDescriptor) * sizeof(DescriptorRecord);
 }
 
+ConsoleAddress DescriptorRecords::addressOf(SceUID fd) const {
+  if (fd < kFirstDescriptor || fd >= kFirstDescriptor + static_cast<SceUID>(kMaxDescriptors)) return 0;
+  return recordAddress(fd);
+}
+
 void DescriptorRecords::checkHeader() const {
   TableHeader header;
   std::memcpy(&header, memory_.bytes(table_, sizeof header), sizeof header);

@@ -52,6 +52,9 @@ class DescriptorRecords {
   // written (another number, an unknown kind, a path without its end).
   std::optional<DescriptorRecord> find(SceUID fd) const;
 
+  // The record of a descriptor number; 0 for a number outside the table.
+  ConsoleAddress addressOf(SceUID fd) const;
+
   static u64 position(const DescriptorRecord& record) {
     return (static_cast<u64>(record.positionHigh) << 32) | record.positionLow;
   }

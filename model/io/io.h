@@ -293,6 +293,9 @@ class Io {
   void clearCalls() { calls_.clear(); }
   // Paths of the files and folders open now, by descriptor.
   std::map<SceUID, std::string> openDescriptors() const;
+  // Where a descriptor number's record lies in kernel memory
+  // (model/io/descriptor_records.h), open or not; 0 for a number of no record.
+  ConsoleAddress descriptorRecordAddress(SceUID fd) const;
 
   const std::vector<DeviceEvent>& deviceLog() const { return deviceLog_; }
   std::optional<Assignment> assignment(const std::string& device) const;

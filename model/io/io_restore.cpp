@@ -86,6 +86,8 @@ void Io::recordOpened(SceUID fd, const OpenFile& file) {
   recordPosition(fd, file);
 }
 
+ConsoleAddress Io::descriptorRecordAddress(SceUID fd) const { return records_->addressOf(fd); }
+
 void Io::recordPosition(SceUID fd, const OpenFile& file) { records_->setPosition(fd, positionOf(file)); }
 
 void Io::releaseDescriptor(SceUID fd) {

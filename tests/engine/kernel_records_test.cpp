@@ -214,6 +214,11 @@ TEST_F(KernelRecords, AFileOpenGoneAfterTheSaveIsOpenAgainAtItsSavedPosition) {
   const SceUID fd = console().io().open(path.c_str(), platform::kIoReadOnly, 0);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(readFrom(fd, 10).size(), 10u);
+  // The record in kernel memory says where the descriptor is.
+  const ConsoleAddress record = console().io().descriptorRecordAddress(fd);
+  ASSERT_NE(record, 0u);
+  EXPECT_EQ(console().memory().read32(record), static_cast<u32>(fd));
+  EXPECT_EQ(console().memory().readString(record + 32), path);
   save();
   ASSERT_EQ(readFrom(fd, 20).size(), 20u);
   ASSERT_EQ(console().io().close(fd), 0);
