@@ -272,8 +272,9 @@ class MomentRun::Boot {
   }
   bool openMenu() {
     tap(kOpenMenu, 4, 4);
-    return console_->runUntil([this] { return shownPixel(0, 0) == kMenuPanel; }, 2'000'000);
+    return awaitMenu();
   }
+  bool awaitMenu() { return console_->runUntil([this] { return shownPixel(0, 0) == kMenuPanel; }, 2'000'000); }
   // A press in the menu, once its thread polls the controller again: while
   // it reads the stick (a slot's picture, the list) it sees no press, and a
   // short one would go by unseen.
@@ -400,12 +401,14 @@ u64 MomentRun::instructionsPerSecond(Way way) {
 
 // Loads the moment's slot as its way does and compares the frames after the
 // load with those after the save: the first difference, or empty.
-std::string MomentRun::loadAndCompare(Boot& boot, Way way, u32 savedFrame, const model::GameTrace& afterSave) {
+std::string MomentRun::loadAndCompare(Boot& boot, const Moment& moment, u32 savedFrame,
+                                      const model::GameTrace& afterSave, std::string& pressedIn) {
   boot.arm();
-  if (way == Way::kQuick) {
-    boot.tap(kQuickLoad, 3, 0);
+  if (moment.way == Way::kQuick) {
+    if (!boot.pressAt(moment.loadInstructions, kQuickLoad, 3, pressedIn)) return "the load was never pressed";
   } else {
-    if (!boot.openMenu()) return "the menu did not open for the load";
+    if (!boot.pressAt(moment.loadInstructions, kOpenMenu, 4, pressedIn)) return "the load was never pressed";
+    if (!boot.awaitMenu()) return "the menu did not open for the load";
     boot.menuTap(kButtonDown);
     boot.menuTap(kButtonDown);  // LOCAL LOAD MODE
     boot.menuTap(kConfirm);
@@ -447,11 +450,11 @@ MomentResult MomentRun::run(const Moment& moment, bool sameBoot, bool laterBoot)
     boot.trace(*afterSave, *saved, frames_);
     if (afterSave->frames().size() != frames_) return fail(result, "the game did not play on after the save");
     if (!boot.awaitStateFile(slot)) return fail(result, "no state file was written");
-    if (sameBoot) result.sameBoot = loadAndCompare(boot, moment.way, *saved, *afterSave);
+    if (sameBoot) result.sameBoot = loadAndCompare(boot, moment, *saved, *afterSave, result.loadPressedIn);
   }
   if (laterBoot) {
     Boot boot(cell_, game_, stick_);
-    result.laterBoot = loadAndCompare(boot, moment.way, result.savedFrame, *afterSave);
+    result.laterBoot = loadAndCompare(boot, moment, result.savedFrame, *afterSave, result.loadPressedIn);
   }
   return result;
 }

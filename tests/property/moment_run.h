@@ -31,11 +31,16 @@ struct Moment {
   // Instructions of the emulated CPU from the moment the game has played a
   // while (or the menu is open at its save screen) to the press.
   u64 instructions = 0;
+  // Instructions of play from the moment the load may come (the game
+  // playing on after the save was written, or in the later boot the game
+  // playing a while) to the load's first press.
+  u64 loadInstructions = 0;
 };
 
 // What one moment saw.
 struct MomentResult {
-  std::string pressedIn;    // the thread whose code ran when the buttons went down
+  std::string pressedIn;    // the thread whose code ran when the save's buttons went down
+  std::string loadPressedIn;  // the same for the load (the last one asked for)
   std::string threadsAtSave;  // every thread at the snapshot
   u32 savedFrame = 0;
   // The first difference of the frames after the load from those after the
@@ -62,7 +67,8 @@ class MomentRun {
 
  private:
   class Boot;
-  std::string loadAndCompare(Boot& boot, Way way, u32 savedFrame, const model::GameTrace& afterSave);
+  std::string loadAndCompare(Boot& boot, const Moment& moment, u32 savedFrame, const model::GameTrace& afterSave,
+                             std::string& pressedIn);
   MomentResult fail(MomentResult result, const std::string& why);
 
   matrix::Cell cell_;

@@ -14,7 +14,9 @@
 // AMBERVALE_MOMENTS_SEED (26 unless set): half are quick saves pressed once
 // the emulated CPU has run a number of instructions (up to a second of play),
 // half are saves confirmed in the open menu at such a count (up to a second of
-// the menu's own code). AMBERVALE_MOMENTS moments run per cell (2 unless set;
+// the menu's own code); the load's first press (the quick load, or L + R for
+// the menu) comes at such a count too, once the game plays on after the
+// state file is written, or in the later boot. AMBERVALE_MOMENTS moments run per cell (2 unless set;
 // `make soak` runs hundreds), AMBERVALE_MOMENTS_FRAMES frames are compared (8
 // unless set). Each moment is told on the output with what it saw.
 //
@@ -57,6 +59,7 @@ std::vector<moments::Moment> chooseMoments(const matrix::Cell& cell, moments::Mo
     moments::Moment moment;
     moment.way = i % 2 == 0 ? moments::Way::kQuick : moments::Way::kMenu;
     moment.instructions = random() % run.instructionsPerSecond(moment.way);
+    moment.loadInstructions = random() % run.instructionsPerSecond(moments::Way::kQuick);
     chosen.push_back(moment);
   }
   return chosen;
@@ -64,7 +67,8 @@ std::vector<moments::Moment> chooseMoments(const matrix::Cell& cell, moments::Mo
 
 std::string describe(const moments::Moment& moment, std::size_t index) {
   return "moment " + std::to_string(index) + " (" + moments::wayName(moment.way) + ", " +
-         std::to_string(moment.instructions) + " instructions)";
+         std::to_string(moment.instructions) + " instructions, loaded after " + std::to_string(moment.loadInstructions) +
+         ")";
 }
 
 enum class GameKind { kToy, kMachine };
@@ -103,7 +107,8 @@ class Moments : public ::testing::TestWithParam<Case> {
     for (std::size_t i = 0; i < chosen.size(); ++i) {
       const moments::MomentResult r = run.run(chosen[i], sameBoot, laterBoot);
       const std::string what = describe(chosen[i], i);
-      std::printf("%s: pressed in %s, saved at frame %u: %s\n", what.c_str(), r.pressedIn.c_str(), r.savedFrame,
+      std::printf("%s: pressed in %s, saved at frame %u, loaded from a press in %s: %s\n", what.c_str(),
+                  r.pressedIn.c_str(), r.savedFrame, r.loadPressedIn.c_str(),
                   !r.failure.empty() ? r.failure.c_str()
                   : r.sameBoot.empty() && r.laterBoot.empty() ? "the frames are the same"
                                                               : "the frames differ");
