@@ -44,11 +44,13 @@ bench: host
 	@for b in $$(find build/host/bench -type f -name '*_bench' -perm -u+x | sort); do echo "== $$b"; "$$b" || exit 1; done
 
 # The load property at hundreds of moments: every cell of tests/property with
-# SOAK_SEEDS seeds of SOAK_MOMENTS moments each, one process per cell and seed.
+# SOAK_SEEDS seeds of SOAK_MOMENTS moments each, one process per cell and seed,
+# SOAK_FRAMES frames compared after each save and load.
 SOAK_SEEDS ?= 4
 SOAK_MOMENTS ?= 8
+SOAK_FRAMES ?= 30
 soak: host console
-	@./scripts/soak-moments.sh build/host/tests/property/moments_test build/soak $(JOBS) $(SOAK_SEEDS) $(SOAK_MOMENTS)
+	@./scripts/soak-moments.sh build/host/tests/property/moments_test build/soak $(JOBS) $(SOAK_SEEDS) $(SOAK_MOMENTS) $(SOAK_FRAMES)
 
 # Every fuzz target at once for FUZZ_MINUTES minutes each, niced by FUZZ_NICE.
 fuzz: deps build/fuzz/CMakeCache.txt

@@ -5,10 +5,10 @@
 # menu sessions low. Prints the figures (moments, passes, failures, time) and
 # the output of every case that failed; the whole output stays in OUT_DIR.
 #
-# usage: soak-moments.sh TEST_BINARY OUT_DIR JOBS SEEDS MOMENTS_PER_SEED
+# usage: soak-moments.sh TEST_BINARY OUT_DIR JOBS SEEDS MOMENTS_PER_SEED [FRAMES]
 set -u
-if [ $# -ne 5 ]; then
-  echo "usage: soak-moments.sh TEST_BINARY OUT_DIR JOBS SEEDS MOMENTS_PER_SEED" >&2
+if [ $# -ne 5 ] && [ $# -ne 6 ]; then
+  echo "usage: soak-moments.sh TEST_BINARY OUT_DIR JOBS SEEDS MOMENTS_PER_SEED [FRAMES]" >&2
   exit 2
 fi
 binary=$1
@@ -16,6 +16,7 @@ out=$2
 jobs=$3
 seeds=$4
 per=$5
+frames=${6:-8}
 [ -x "$binary" ] || { echo "soak-moments: $binary is not built (make host)" >&2; exit 2; }
 rm -rf "$out" && mkdir -p "$out"
 start=$(date +%s)
@@ -29,7 +30,7 @@ done > "$out/cases.txt"
 # One case: a test (one cell, one kind of load) with one seed.
 xargs -P "$jobs" -L 1 sh -c '
   name=$(echo "$1" | tr "/" "_")
-  AMBERVALE_MOMENTS='"$per"' AMBERVALE_MOMENTS_SEED=$2 "$0" --gtest_filter="$1" > "'"$out"'/$name.seed$2.log" 2>&1
+  AMBERVALE_MOMENTS='"$per"' AMBERVALE_MOMENTS_FRAMES='"$frames"' AMBERVALE_MOMENTS_SEED=$2 "$0" --gtest_filter="$1" > "'"$out"'/$name.seed$2.log" 2>&1
   echo "$? $1 $2" >> "'"$out"'/status.txt"
 ' "$binary" < "$out/cases.txt"
 seconds=$(($(date +%s) - start))
@@ -37,6 +38,6 @@ moments=$(cat "$out"/*.log | grep -c '^moment [0-9]* (.*): pressed in ')
 passes=$(cat "$out"/*.log | grep '^moment [0-9]* (.*): pressed in ' | grep -c ': the frames are the same$')
 failed=$(awk '$1 != 0' "$out/status.txt" | wc -l)
 cases=$(wc -l < "$out/status.txt")
-echo "soak: $moments moments, $passes pass, $((moments - passes)) fail; $cases cases ($failed failed) in $seconds s (logs: $out)"
+echo "soak: $moments moments ($frames frames each), $passes pass, $((moments - passes)) fail; $cases cases ($failed failed) in $seconds s (logs: $out)"
 awk '$1 != 0 { print "  failed: " $2 " seed " $3 " (exit " $1 ")" }' "$out/status.txt"
 [ "$failed" -eq 0 ]

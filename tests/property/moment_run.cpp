@@ -55,6 +55,9 @@ constexpr char kWriterThread[] = "InOutThread";
 constexpr char kMenuThread[] = "StatesThread";
 // How the scheduler tells a thread's wait on a delay, the menu thread's poll.
 constexpr char kPollingWait[] = "a delay";
+// The waits of the plug-ins' threads between requests.
+constexpr char kWriterIdle[] = "semaphore \"SemaController\"";
+constexpr char kMenuIdle[] = "semaphore \"sema\"";
 // How the model names the stacks it gives emulated code.
 constexpr char kEmulatedStack[] = "an emulated stack";
 constexpr char kGoCardDevice[] = "mscmhcemu0:";
@@ -160,18 +163,68 @@ class MomentRun::Boot {
   // The words that may differ between the frames after a save and after its
   // load, besides the game's own clock words: the engine's record of which
   // of the two it did, and the clock.
+  // Where a plug-in keeps its state: its zeroed data, which holds nothing else.
+  ConsoleAddress stateOf(const char* module, usize bytes) {
+    const platform::ModuleRecord* record = console_->modules().find(module);
+    if (record == nullptr) model::fail(std::string(module) + " is not loaded");
+    const u32 image = imageBytes(module);
+    if (((record->textSize + 15) & ~15u) != image - bytes) {
+      model::fail(std::string(module) + "'s data holds more than its state: the masks would miss its words");
+    }
+    return record->textAddress + image - static_cast<u32>(bytes);
+  }
+
+  // Once the plug-ins are done with the outcome (the engine's writer waits
+  // for the next request, the menu's thread for the controller hook), what
+  // the masks leave out of the frames: their threads' waits and the words of
+  // the request under way, which must then be the same after a save and
+  // after its load. Empty when they never settle.
+  std::string settledPlugins() {
+    auto idle = [&](const char* name, const char* wait) {
+      const auto thread = console_->scheduler().thread(console_->scheduler().findThread(name));
+      return thread && thread->waitingOn.rfind(wait, 0) == 0;
+    };
+    if (!console_->runUntil([&] { return idle(kWriterThread, kWriterIdle) && idle(kMenuThread, kMenuIdle); },
+                            kStepUs)) {
+      return "";
+    }
+    std::string text;
+    for (const char* name : {kWriterThread, kMenuThread}) {
+      const auto t = console_->scheduler().thread(console_->scheduler().findThread(name));
+      text += std::string(name) + ": priority " + std::to_string(t->priority) + ", " + t->waitingOn + "\n";
+    }
+    const ConsoleAddress engine = stateOf("Ambervale", sizeof(ambervale::EngineState));
+    const ConsoleAddress menu = stateOf("PspVelmoraGlintMod", sizeof(velmora::MenuState));
+    using ambervale::EngineState;
+    using velmora::CoreState;
+    struct Word {
+      const char* name;
+      usize address;
+      bool byte;
+    };
+    const u32 core = static_cast<u32>(offsetof(velmora::MenuState, core));
+    const Word words[] = {
+        {"the engine's savePending", engine + offsetof(EngineState, savePending), false},
+        {"the engine's alarmState", engine + offsetof(EngineState, alarmState), false},
+        {"the engine's requestKind", engine + offsetof(EngineState, requestKind), false},
+        {"the engine's staging claim", engine + offsetof(EngineState, staging) + offsetof(ambervale::StagingState, claim),
+         false},
+        {"the menu's menuRequest", menu + core + offsetof(CoreState, menuRequest), false},
+        {"the menu's handOverUnderWay", menu + core + offsetof(CoreState, handOverUnderWay), true},
+    };
+    for (const Word& w : words) {
+      const ConsoleAddress at = static_cast<ConsoleAddress>(w.address);
+      const u32 value = w.byte ? console_->memory().read8(at) : console_->memory().read32(at);
+      text += std::string(w.name) + " " + std::to_string(value) + "\n";
+    }
+    return text;
+  }
+
   model::TraceMasks masks() {
     model::TraceMasks all;
     std::vector<model::MaskedRange>& masks = all.words;
     masks = game_.clockWords(*console_);
-    const platform::ModuleRecord* engine = console_->modules().find("Ambervale");
-    if (engine == nullptr) model::fail("the engine is not loaded");
-    // The engine's zeroed data is its state and nothing else.
-    const u32 image = imageBytes("Ambervale");
-    const ConsoleAddress state = engine->textAddress + image - static_cast<u32>(sizeof(ambervale::EngineState));
-    if (((engine->textSize + 15) & ~15u) != image - sizeof(ambervale::EngineState)) {
-      model::fail("the engine's data holds more than its state: the masks would miss its words");
-    }
+    const ConsoleAddress state = stateOf("Ambervale", sizeof(ambervale::EngineState));
     auto field = [&](u32 offset, const char* reason) { masks.push_back({state + offset, 4, reason}); };
     using ambervale::EngineState;
     field(offsetof(EngineState, savePending),
@@ -189,13 +242,7 @@ class MomentRun::Boot {
                      "the time stamp of the impose driver's last controller read: the clock's low 32 bits"});
     // The menu tells the player what happened, "SAVING STATE..." or "STATE
     // LOADED": the notice, and the picture it keeps from under its box.
-    const platform::ModuleRecord* menu = console_->modules().find("PspVelmoraGlintMod");
-    if (menu == nullptr) model::fail("the menu is not loaded");
-    const u32 menuImage = imageBytes("PspVelmoraGlintMod");
-    const ConsoleAddress menuState = menu->textAddress + menuImage - static_cast<u32>(sizeof(velmora::MenuState));
-    if (((menu->textSize + 15) & ~15u) != menuImage - sizeof(velmora::MenuState)) {
-      model::fail("the menu's data holds more than its state: the masks would miss its words");
-    }
+    const ConsoleAddress menuState = stateOf("PspVelmoraGlintMod", sizeof(velmora::MenuState));
     masks.push_back({menuState + static_cast<u32>(offsetof(velmora::MenuState, ui) + offsetof(velmora::UiState, notice)),
                      static_cast<u32>(sizeof(velmora::NoticeBackup)),
                      "the menu's notice of the outcome (\"SAVING STATE...\" after a save, \"STATE LOADED\" after a "
@@ -402,7 +449,8 @@ u64 MomentRun::instructionsPerSecond(Way way) {
 // Loads the moment's slot as its way does and compares the frames after the
 // load with those after the save: the first difference, or empty.
 std::string MomentRun::loadAndCompare(Boot& boot, const Moment& moment, u32 savedFrame,
-                                      const model::GameTrace& afterSave, std::string& pressedIn) {
+                                      const model::GameTrace& afterSave, const std::string& settledAfterSave,
+                                      std::string& pressedIn) {
   boot.arm();
   if (moment.way == Way::kQuick) {
     if (!boot.pressAt(moment.loadInstructions, kQuickLoad, 3, pressedIn)) return "the load was never pressed";
@@ -421,7 +469,14 @@ std::string MomentRun::loadAndCompare(Boot& boot, const Moment& moment, u32 save
   }
   model::GameTrace afterLoad([&boot](model::Console&) { return boot.masks(); });
   boot.trace(afterLoad, *loaded, frames_);
-  return model::firstTraceDifference(afterSave, afterLoad, boot.describer());
+  const std::string difference = model::firstTraceDifference(afterSave, afterLoad, boot.describer());
+  if (!difference.empty()) return difference;
+  const std::string settled = boot.settledPlugins();
+  if (settled != settledAfterSave) {
+    return "once the plug-ins are done, after the save:\n" + settledAfterSave + "after the load:\n" +
+           (settled.empty() ? "they never settle\n" : settled);
+  }
+  return "";
 }
 
 MomentResult MomentRun::run(const Moment& moment, bool sameBoot, bool laterBoot) {
@@ -432,6 +487,7 @@ MomentResult MomentRun::run(const Moment& moment, bool sameBoot, bool laterBoot)
   for (const char* folder : {"PSP/GAME", "PSP/SAVEDATA"}) fs::create_directories(stick_ / folder);
   const char slot = moment.way == Way::kQuick ? 'd' : 'u';
   std::optional<model::GameTrace> afterSave;
+  std::string settledAfterSave;
   {
     Boot boot(cell_, game_, stick_);
     afterSave.emplace([&boot](model::Console&) { return boot.masks(); });
@@ -450,11 +506,14 @@ MomentResult MomentRun::run(const Moment& moment, bool sameBoot, bool laterBoot)
     boot.trace(*afterSave, *saved, frames_);
     if (afterSave->frames().size() != frames_) return fail(result, "the game did not play on after the save");
     if (!boot.awaitStateFile(slot)) return fail(result, "no state file was written");
-    if (sameBoot) result.sameBoot = loadAndCompare(boot, moment, *saved, *afterSave, result.loadPressedIn);
+    settledAfterSave = boot.settledPlugins();
+    if (settledAfterSave.empty()) return fail(result, "the plug-ins never settled after the save");
+    if (sameBoot) result.sameBoot = loadAndCompare(boot, moment, *saved, *afterSave, settledAfterSave, result.loadPressedIn);
   }
   if (laterBoot) {
     Boot boot(cell_, game_, stick_);
-    result.laterBoot = loadAndCompare(boot, moment, result.savedFrame, *afterSave, result.loadPressedIn);
+    result.laterBoot = loadAndCompare(boot, moment, result.savedFrame, *afterSave, settledAfterSave,
+                                      result.loadPressedIn);
   }
   return result;
 }

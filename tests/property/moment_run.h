@@ -68,7 +68,7 @@ class MomentRun {
  private:
   class Boot;
   std::string loadAndCompare(Boot& boot, const Moment& moment, u32 savedFrame, const model::GameTrace& afterSave,
-                             std::string& pressedIn);
+                             const std::string& settledAfterSave, std::string& pressedIn);
   MomentResult fail(MomentResult result, const std::string& why);
 
   matrix::Cell cell_;
