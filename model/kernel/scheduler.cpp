@@ -147,6 +147,8 @@ void Scheduler::leaveCpu(SimThread& me, Lock& lock, const char* call, bool resum
   // call itself leaves its registers there too: a restore can then go on
   // from the record alone, with the call's result in v0.
   std::snprintf(me.r->place, sizeof me.r->place, "%s", call);
+  me.r->blockedWaitType = me.r->state == RunState::kWaiting ? me.r->waitType : kWaitTypeNone;
+  me.r->blockedWaitId = me.r->state == RunState::kWaiting ? me.r->waitId : 0;
   me.set(kThreadContextSaved, false);
   me.set(kThreadContextHeld, false);
   Cpu::Registers registers{};
@@ -159,10 +161,12 @@ void Scheduler::leaveCpu(SimThread& me, Lock& lock, const char* call, bool resum
     const bool whole = resumable && Cpu::hostFunctionName(registers.pc) == call;
     me.set(whole ? kThreadContextSaved : kThreadContextHeld, true);
   }
+  me.hostPlace = ThreadPlace{me.r->blockedWaitType, me.r->blockedWaitId, call, me.has(kThreadContextHeld)};
   holder_ = kDriver;
   driverWake_.notify_one();
   me.wake.wait(lock, [&] { return holder_ == me.id || me.doomed; });
   if (me.doomed) throw ThreadExit{};
+  me.hostPlace = ThreadPlace{};
   me.set(kThreadContextSaved, false);
   me.set(kThreadContextHeld, false);
   std::snprintf(me.r->place, sizeof me.r->place, "running");

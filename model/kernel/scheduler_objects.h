@@ -24,9 +24,10 @@ namespace model {
 // test's thread between runs.
 inline constexpr SceUID kDriver = 0;
 
-// Where a thread stood before a hooked call, for the check after a restore.
+// Where a thread's host side stands while it does not run: the call it left
+// the CPU in and the wait it left it for (whether or not that wait has ended
+// since). A restore keeps a host-code thread only where it stood so at the save.
 struct ThreadPlace {
-  RunState state = RunState::kDormant;
   s32 waitType = kWaitTypeNone;
   SceUID waitId = 0;
   std::string call;
@@ -44,7 +45,7 @@ struct SimThread {
   std::function<int()> resume;
 
   ModelWait modelWait;  // for kWaitTypeModel and kWaitTypeVblank
-  ThreadPlace placeBefore;
+  ThreadPlace hostPlace;  // empty call while it runs
   // Kept in its place by a restore: its emulated code goes on with the
   // record's registers once the call it is in returns.
   bool reloadContext = false;

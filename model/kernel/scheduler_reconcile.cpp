@@ -43,33 +43,16 @@ std::string hex(u32 value) {
   return text;
 }
 
-std::string stateText(RunState state) {
-  switch (state) {
-    case RunState::kDormant: return "dormant";
-    case RunState::kReady: return "ready";
-    case RunState::kRunning: return "running";
-    case RunState::kWaiting: return "waiting";
-  }
-  return "in no state";
-}
-
+// Where the record says the thread left the CPU.
 ThreadPlace placeOf(const ThreadRecord& r) {
-  ThreadPlace place;
-  place.state = r.state;
-  if (r.state == RunState::kWaiting) {
-    place.waitType = r.waitType;
-    place.waitId = r.waitId;
-  }
-  if (r.state != RunState::kDormant) place.call = std::string(r.place, strnlen(r.place, sizeof r.place));
-  place.contextHeld = (r.flags & kThreadContextHeld) != 0;
-  return place;
+  return ThreadPlace{r.blockedWaitType, r.blockedWaitId, std::string(r.place, strnlen(r.place, sizeof r.place)),
+                     (r.flags & kThreadContextHeld) != 0};
 }
 
 std::string describePlace(const ThreadPlace& place) {
-  std::string text = stateText(place.state);
-  if (!place.call.empty()) text += " in " + place.call;
+  std::string text = (place.waitType != kWaitTypeNone ? "waiting in " : "stopped in ") + place.call;
   if (place.contextHeld) text += " called by its emulated code";
-  if (place.state == RunState::kWaiting) {
+  if (place.waitType != kWaitTypeNone) {
     text += " (wait type " + std::to_string(place.waitType);
     if (place.waitId != 0) text += " on " + hex(static_cast<u32>(place.waitId));
     text += ")";
@@ -87,7 +70,6 @@ bool placeOnlyOnHost(const ThreadRecord& r) {
 
 void Scheduler::markBeforeHookedCall() {
   Lock lock(mutex_);
-  for (auto& [id, t] : threads_) t->placeBefore = placeOf(*t->r);
   recordsBefore_.assign(reinterpret_cast<const u8*>(root_), reinterpret_cast<const u8*>(root_) + recordsBytes());
 }
 
@@ -231,9 +213,10 @@ void Scheduler::reconcileLocked(Lock& lock) {
     if (t != nullptr && placeOnlyOnHost(*r)) {
       // Only the host stack can go on; it must stand where the record says.
       const ThreadPlace saved = placeOf(*r);
-      if (!t->hostLive || !(t->placeBefore == saved)) {
+      if (!t->hostLive || t->hostPlace.call.empty() || !(t->hostPlace == saved)) {
         fail("the thread \"" + t->name() + "\" (host code) was " + describePlace(saved) +
-             " at the save but is " + (t->hostLive ? describePlace(t->placeBefore) : std::string("not under way")) +
+             " at the save but is " +
+             (t->hostLive && !t->hostPlace.call.empty() ? describePlace(t->hostPlace) : std::string("not under way")) +
              " at the restore: a restore cannot bring back the place of host code");
       }
       t->reloadContext = saved.contextHeld;

@@ -32,7 +32,7 @@ inline constexpr ConsoleAddress kThreadManRoot = layout::kModelArea;
 inline constexpr u32 kThreadManMagic = 0x4e4d4854;
 // Bumped whenever a record's layout changes: an image of another layout is
 // refused rather than read wrongly.
-inline constexpr u32 kThreadManLayoutVersion = 1;
+inline constexpr u32 kThreadManLayoutVersion = 2;
 // The type words of a live record ("THRD", "SEMA") and of a free slot.
 inline constexpr u32 kThreadRecordType = 0x44524854;
 inline constexpr u32 kSemaphoreRecordType = 0x414d4553;
@@ -96,8 +96,10 @@ struct ThreadRecord {
   // (or "running"), for the check of host-code threads at a restore and its
   // failure.
   char place[kNameBytes];
+  s32 blockedWaitType;   // the wait the thread left the CPU for (kWaitTypeNone when preempted),
+  SceUID blockedWaitId;  // kept once the wait has ended
   platform::host::CpuRegisters context;  // kThreadContextSaved or kThreadContextHeld
-  u32 reserved[9];
+  u32 reserved[7];
 };
 static_assert(offsetof(ThreadRecord, readySeq) % 8 == 0 && offsetof(ThreadRecord, deadline) % 8 == 0);
 static_assert(sizeof(ThreadRecord) % kRecordAlignment == 0);
