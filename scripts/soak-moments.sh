@@ -39,5 +39,8 @@ passes=$(cat "$out"/*.log | grep '^moment [0-9]* (.*): pressed in ' | grep -c ':
 failed=$(awk '$1 != 0' "$out/status.txt" | wc -l)
 cases=$(wc -l < "$out/status.txt")
 echo "soak: $moments moments ($frames frames each), $passes pass, $((moments - passes)) fail; $cases cases ($failed failed) in $seconds s (logs: $out)"
+# Where the game's threads stood at the snapshots, and how often.
+cat "$out"/*.log | grep '^moment [0-9]* (.*: pressed in ' | sed 's/.*saved at frame [0-9]* (\(.*\)), loaded from.*/\1/' |
+  sort | uniq -c | sort -rn | sed 's/^/  at the snapshot: /'
 awk '$1 != 0 { print "  failed: " $2 " seed " $3 " (exit " $1 ")" }' "$out/status.txt"
 [ "$failed" -eq 0 ]

@@ -360,6 +360,8 @@ class MomentRun::Boot {
     return hookedFrame_;
   }
   const std::string& threadsAtHookedCall() const { return threadsAtHook_; }
+  // The game's threads at it, each with its state in a few words.
+  const std::string& gameThreadsAtHookedCall() const { return gameThreadsAtHook_; }
 
   // The game's frames after `from`, one record per frame, at the first
   // quiet moment after the vertical blank that ends it.
@@ -402,6 +404,14 @@ class MomentRun::Boot {
   void hookedCall() {
     hookedFrame_ = game_.frame(*console_);
     threadsAtHook_ = console_->scheduler().describeThreads();
+    gameThreadsAtHook_.clear();
+    for (const model::ThreadSnapshot& t : console_->scheduler().threads()) {
+      if ((t.attribute & platform::kThreadAttrUser) == 0) continue;
+      std::string state = (t.status & platform::kThreadReady) != 0 ? "ready" : "dormant";
+      if ((t.status & platform::kThreadWaiting) != 0) state = t.waitingOn.substr(0, t.waitingOn.find_first_of("(u"));
+      while (!state.empty() && state.back() == ' ') state.pop_back();
+      gameThreadsAtHook_ += (gameThreadsAtHook_.empty() ? "" : ", ") + t.name + " " + state;
+    }
     hooked_ = true;
   }
 
@@ -411,6 +421,7 @@ class MomentRun::Boot {
   bool hooked_ = false;
   u32 hookedFrame_ = 0;
   std::string threadsAtHook_;
+  std::string gameThreadsAtHook_;
 };
 
 MomentRun::MomentRun(const matrix::Cell& cell, TracedGame& game, u32 frames)
@@ -503,6 +514,7 @@ MomentResult MomentRun::run(const Moment& moment, bool sameBoot, bool laterBoot)
     if (!saved) return fail(result, "no save after the press");
     result.savedFrame = *saved;
     result.threadsAtSave = boot.threadsAtHookedCall();
+    result.gameThreadsAtSave = boot.gameThreadsAtHookedCall();
     boot.trace(*afterSave, *saved, frames_);
     if (afterSave->frames().size() != frames_) return fail(result, "the game did not play on after the save");
     if (!boot.awaitStateFile(slot)) return fail(result, "no state file was written");

@@ -42,6 +42,7 @@ struct MomentResult {
   std::string pressedIn;    // the thread whose code ran when the save's buttons went down
   std::string loadPressedIn;  // the same for the load (the last one asked for)
   std::string threadsAtSave;  // every thread at the snapshot
+  std::string gameThreadsAtSave;  // the game's, in a few words each
   u32 savedFrame = 0;
   // The first difference of the frames after the load from those after the
   // save, in the same boot and in a later one; empty when they are equal

@@ -107,8 +107,8 @@ class Moments : public ::testing::TestWithParam<Case> {
     for (std::size_t i = 0; i < chosen.size(); ++i) {
       const moments::MomentResult r = run.run(chosen[i], sameBoot, laterBoot);
       const std::string what = describe(chosen[i], i);
-      std::printf("%s: pressed in %s, saved at frame %u, loaded from a press in %s: %s\n", what.c_str(),
-                  r.pressedIn.c_str(), r.savedFrame, r.loadPressedIn.c_str(),
+      std::printf("%s: pressed in %s, saved at frame %u (%s), loaded from a press in %s: %s\n", what.c_str(),
+                  r.pressedIn.c_str(), r.savedFrame, r.gameThreadsAtSave.c_str(), r.loadPressedIn.c_str(),
                   !r.failure.empty() ? r.failure.c_str()
                   : r.sameBoot.empty() && r.laterBoot.empty() ? "the frames are the same"
                                                               : "the frames differ");
