@@ -14,6 +14,9 @@ using platform::codeAddressOf;
 u32 doubled(u32 value) { return 2 * value; }
 
 TEST_F(CpuTest, ACpuThatTranslatesMoreThanUnicornHoldsRunsOnWithItsHooks) {
+#if defined(AMBERVALE_SKIP_EMULATED_SCENARIO)
+  GTEST_SKIP() << "runs in the build without sanitizers (emulated code only)";
+#endif
   constexpr u32 kBlocks = 2000;
   // Every call from the host translates the routine anew: 3.5 million blocks.
   constexpr int kCalls = 1750;
