@@ -10,6 +10,13 @@
 // The console's kernel objects on one simulated CPU: threads, semaphores and the
 // virtual clock.
 //
+// What a thread or a semaphore is lives in its record in kernel memory, as on
+// the console (scheduler_records.h): state, priority, wait, counts, stack,
+// entry, and the registers of emulated code while it waits in a call of its
+// own. The maps below only index the records; after a hooked call of the
+// power service that restored memory they are rebuilt from them
+// (scheduler_reconcile.cpp).
+//
 // Every simulated thread is a host thread, but exactly one of them runs at a
 // time: a baton (one mutex, one condition variable per thread) passes between
 // them. The highest-priority ready thread runs (a lower number first, first in

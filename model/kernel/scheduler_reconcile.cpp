@@ -153,6 +153,9 @@ void Scheduler::reconcileLocked(Lock& lock) {
       fail("the restored thread record at " + hex(address) + " is no thread's (type " + hex(r.type) + ", id " +
            hex(static_cast<u32>(r.id)) + ")");
     }
+    // Names end within their field, as the kernel writes them.
+    r.name[kNameBytes - 1] = '\0';
+    r.place[kNameBytes - 1] = '\0';
     if (r.stackSize == 0 || r.stackBase < stackPoolBase_ || r.stackBase + r.stackSize > stackPoolBase_ + kThreadStackPoolSize) {
       fail("the restored thread record of \"" + std::string(r.name) + "\" has its stack outside the thread stacks");
     }
@@ -167,6 +170,7 @@ void Scheduler::reconcileLocked(Lock& lock) {
       fail("the restored semaphore record at " + hex(address) + " is no semaphore's (type " + hex(s.type) +
            ", id " + hex(static_cast<u32>(s.id)) + ")");
     }
+    s.name[kNameBytes - 1] = '\0';
     semaphoreRecords.emplace(s.id, &s);
   }
   for (const auto& [id, r] : threadRecords) {
