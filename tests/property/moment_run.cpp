@@ -1,14 +1,11 @@
 #include "tests/property/moment_run.h"
 
-#include "tests/property/kernel_record_masks.h"
+#include "tests/property/plugin_masks.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
-#include "engine/engine_state.h"
-#include "engine/staging.h"
-#include "menu/core/menu_state.h"
 #include "model/cpu/cpu.h"
 #include "model/devices/controller.h"
 #include "model/devices/display.h"
@@ -20,7 +17,6 @@
 #include "model/kernel/prx_loader.h"
 #include "model/kernel/scheduler.h"
 #include "model/memory/memory.h"
-#include "model/memory/memory_layout.h"
 #include "platform/records.h"
 
 namespace moments {
@@ -29,8 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform;  // button names
 
-constexpr char kMenuFile[] = "velmora_glint_mod.prx";
-constexpr char kEngineFile[] = "ambervale_umdid.prx";
 constexpr char kGameId[] = "ABCD12345";
 constexpr u32 kOpenMenu = kButtonLTrigger | kButtonRTrigger;
 constexpr u32 kQuickSave = kButtonRTrigger | kButtonDown;
@@ -51,39 +45,16 @@ constexpr u64 kStepUs = 20'000'000;
 constexpr u64 kPressWaitUs = 30'000'000;
 constexpr int kMenuStepFrames = 12;
 constexpr u32 kStateFileLeast = 0x100;
-constexpr char kWriterThread[] = "InOutThread";
-constexpr char kMenuThread[] = "StatesThread";
 // How the scheduler tells a thread's wait on a delay, the menu thread's poll.
 constexpr char kPollingWait[] = "a delay";
-// The waits of the plug-ins' threads between requests.
-constexpr char kWriterIdle[] = "semaphore \"SemaController\"";
-constexpr char kMenuIdle[] = "semaphore \"sema\"";
-// How the model names the stacks it gives emulated code.
-constexpr char kEmulatedStack[] = "an emulated stack";
 constexpr char kGoCardDevice[] = "mscmhcemu0:";
 constexpr u32 kGoCardStatusCommand = 0x02025801;
 constexpr u32 kGoCardIdle = 4;
 constexpr s32 kGoGameType = 0x155;
 
-fs::path shippedFile(const char* name) { return fs::path(DIST_DIR) / name; }
-
 std::vector<u8> readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<u8>(std::istreambuf_iterator<char>(in), {});
-}
-
-// The bytes a shipped module takes in memory, its zeroed data included: the
-// memory size of the file's one loadable segment.
-u32 imageBytes(const char* module) {
-  const std::vector<u8> file = readBytes(shippedFile(std::string(module) == "Ambervale" ? kEngineFile : kMenuFile));
-  auto word = [&](u32 at) -> u32 {
-    if (at + 4 > file.size()) return 0;
-    return static_cast<u32>(file[at]) | static_cast<u32>(file[at + 1]) << 8 | static_cast<u32>(file[at + 2]) << 16 |
-           static_cast<u32>(file[at + 3]) << 24;
-  };
-  constexpr u32 kProgramHeaderOffset = 0x1c;  // e_phoff
-  constexpr u32 kMemorySizeOffset = 0x14;     // p_memsz of the first program header
-  return word(word(kProgramHeaderOffset) + kMemorySizeOffset);
 }
 
 model::ConsoleConfig cellConfig(const matrix::Cell& cell, const fs::path& stick) {
@@ -142,7 +113,7 @@ class MomentRun::Boot {
     model::Console* console = console_.get();
     for (const char* name : {kMenuFile, kEngineFile}) {
       const fs::path file = plugins / name;
-      if (!fs::exists(file)) fs::copy_file(shippedFile(name), file);
+      if (!fs::exists(file)) fs::copy_file(shippedModule(name), file);
       console_->modules().registerModuleFile(name,
                                              [console, file] { return model::placePrx(*console, readBytes(file)); });
     }
@@ -160,153 +131,16 @@ class MomentRun::Boot {
 
   model::Console& console() { return *console_; }
 
-  // The words that may differ between the frames after a save and after its
-  // load, besides the game's own clock words: the engine's record of which
-  // of the two it did, and the clock.
-  // Where a plug-in keeps its state: its zeroed data, which holds nothing else.
-  ConsoleAddress stateOf(const char* module, usize bytes) {
-    const platform::ModuleRecord* record = console_->modules().find(module);
-    if (record == nullptr) model::fail(std::string(module) + " is not loaded");
-    const u32 image = imageBytes(module);
-    if (((record->textSize + 15) & ~15u) != image - bytes) {
-      model::fail(std::string(module) + "'s data holds more than its state: the masks would miss its words");
-    }
-    return record->textAddress + image - static_cast<u32>(bytes);
-  }
-
-  // Once the plug-ins are done with the outcome (the engine's writer waits
-  // for the next request, the menu's thread for the controller hook), what
-  // the masks leave out of the frames: their threads' waits and the words of
-  // the request under way, which must then be the same after a save and
-  // after its load. Empty when they never settle.
-  std::string settledPlugins() {
-    auto idle = [&](const char* name, const char* wait) {
-      const auto thread = console_->scheduler().thread(console_->scheduler().findThread(name));
-      return thread && thread->waitingOn.rfind(wait, 0) == 0;
-    };
-    if (!console_->runUntil([&] { return idle(kWriterThread, kWriterIdle) && idle(kMenuThread, kMenuIdle); },
-                            kStepUs)) {
-      return "";
-    }
-    std::string text;
-    for (const char* name : {kWriterThread, kMenuThread}) {
-      const auto t = console_->scheduler().thread(console_->scheduler().findThread(name));
-      text += std::string(name) + ": priority " + std::to_string(t->priority) + ", " + t->waitingOn + "\n";
-    }
-    const ConsoleAddress engine = stateOf("Ambervale", sizeof(ambervale::EngineState));
-    const ConsoleAddress menu = stateOf("PspVelmoraGlintMod", sizeof(velmora::MenuState));
-    using ambervale::EngineState;
-    using velmora::CoreState;
-    struct Word {
-      const char* name;
-      usize address;
-      bool byte;
-    };
-    const u32 core = static_cast<u32>(offsetof(velmora::MenuState, core));
-    const Word words[] = {
-        {"the engine's savePending", engine + offsetof(EngineState, savePending), false},
-        {"the engine's alarmState", engine + offsetof(EngineState, alarmState), false},
-        {"the engine's requestKind", engine + offsetof(EngineState, requestKind), false},
-        {"the engine's staging claim", engine + offsetof(EngineState, staging) + offsetof(ambervale::StagingState, claim),
-         false},
-        {"the menu's menuRequest", menu + core + offsetof(CoreState, menuRequest), false},
-        {"the menu's handOverUnderWay", menu + core + offsetof(CoreState, handOverUnderWay), true},
-    };
-    for (const Word& w : words) {
-      const ConsoleAddress at = static_cast<ConsoleAddress>(w.address);
-      const u32 value = w.byte ? console_->memory().read8(at) : console_->memory().read32(at);
-      text += std::string(w.name) + " " + std::to_string(value) + "\n";
-    }
-    return text;
-  }
-
+  // What may differ between the frames after a save and after its load.
   model::TraceMasks masks() {
-    model::TraceMasks all;
-    std::vector<model::MaskedRange>& masks = all.words;
-    masks = game_.clockWords(*console_);
-    const ConsoleAddress state = stateOf("Ambervale", sizeof(ambervale::EngineState));
-    auto field = [&](u32 offset, const char* reason) { masks.push_back({state + offset, 4, reason}); };
-    using ambervale::EngineState;
-    field(offsetof(EngineState, savePending),
-          "the engine's save under way: set from the save's request until its file is written, while a load "
-          "ends the request at its resume");
-    field(offsetof(EngineState, restoreSeen), "the restore routine's mark: what tells a load from the save it came from");
-    field(offsetof(EngineState, alarmState),
-          "the engine's wake alarm: the save's is put away after the write, a load's at its resume");
-    field(offsetof(EngineState, requestKind), "the request under way: the save's until its file is written, none after a load");
-    field(offsetof(EngineState, lastResult), "the outcome the engine reports: saved, or loaded");
-    field(offsetof(EngineState, staging) + offsetof(ambervale::StagingState, claim),
-          "the upper memory the request under way claimed: the save holds it until the write, a load gives it "
-          "back at its resume");
-    masks.push_back({model::imposeControllerRecord(), 4,
-                     "the time stamp of the impose driver's last controller read: the clock's low 32 bits"});
-    // The menu tells the player what happened, "SAVING STATE..." or "STATE
-    // LOADED": the notice, and the picture it keeps from under its box.
-    const ConsoleAddress menuState = stateOf("PspVelmoraGlintMod", sizeof(velmora::MenuState));
-    masks.push_back({menuState + static_cast<u32>(offsetof(velmora::MenuState, ui) + offsetof(velmora::UiState, notice)),
-                     static_cast<u32>(sizeof(velmora::NoticeBackup)),
-                     "the menu's notice of the outcome (\"SAVING STATE...\" after a save, \"STATE LOADED\" after a "
-                     "load) and the picture it keeps from under its box"});
-    masks.push_back({menuState + static_cast<u32>(offsetof(velmora::MenuState, ui) + offsetof(velmora::UiState, drawTarget)),
-                     static_cast<u32>(sizeof(velmora::DrawTarget)),
-                     "the frame buffer the menu drew into last: the notice of the outcome goes into the frame "
-                     "shown when it comes"});
-    auto menuWord = [&](u32 offset, const char* reason) { masks.push_back({menuState + offset, 4, reason}); };
-    using velmora::MenuState;
-    constexpr u32 kCore = offsetof(MenuState, core);
-    menuWord(kCore + offsetof(velmora::CoreState, overlayFlag) / 4 * 4,
-             "the display hook's parity of frame-buffer calls: the notice of the outcome makes calls of its own");
-    menuWord(kCore + offsetof(velmora::CoreState, menuRequest),
-             "the request the menu serves: the save's until the engine reports it written, none after a load");
-    menuWord(kCore + offsetof(velmora::CoreState, handOverUnderWay) / 4 * 4,
-             "the hand-over to the engine under way: the save's until its outcome, none after a load");
-    all.threads.push_back({kMenuThread, "it waits for the engine's outcome and shows it: after a save until the file "
-                                        "is written, after a load at once"});
-    // The engine's writer does different work after a save and after a load,
-    // by design: its wait, its priority and its stack are its outcome.
-    all.threads.push_back({kWriterThread, "after a save it waits 600 ms and writes the state file at priority 4; "
-                                          "after a load it reports the load and waits for the next request"});
-    for (ConsoleAddress page = model::layout::kModelArea;
-         page < model::layout::kModelArea + model::layout::kModelAreaSize; page += model::kTracePageBytes) {
-      if (console_->memory().describe(page).rfind(kEmulatedStack, 0) != 0) continue;
-      const std::string owner = console_->cpu().stackOwnerAt(page);
-      if (owner.empty()) {
-        masks.push_back({page, model::kTracePageBytes,
-                         "an emulated stack no call holds: what the last calls on it left, as below a thread's "
-                         "stack pointer on the console (the resume's event handler takes another branch after a "
-                         "load than after a save)"});
-      } else if (owner.find(kWriterThread) != std::string::npos || owner.find(kMenuThread) != std::string::npos) {
-        masks.push_back({page, model::kTracePageBytes, "the stack of the engine's writer or the menu's thread (above)"});
-      }
-    }
-    maskKernelRecords(*console_,
-                      {{kWriterThread, kMenuThread},
-                       {"SemaController", "SecondarySema", "RequestSema", "sema"},
-                       {ambervale::kStagingBlockName},
-                       game_.clockThreads()},
-                      all);
-    return all;
+    model::TraceMasks masks;
+    masks.words = game_.clockWords(*console_);
+    maskPlugins(*console_, game_.clockThreads(), masks);
+    return masks;
   }
-
-  // Names an address by the module whose image holds it, or the block.
+  std::string settledPlugins() { return moments::settledPlugins(*console_); }
   std::function<std::string(ConsoleAddress)> describer() {
-    return [this](ConsoleAddress address) {
-      for (const char* name : {"Ambervale", "PspVelmoraGlintMod"}) {
-        const platform::ModuleRecord* record = console_->modules().find(name);
-        if (record == nullptr) continue;
-        const u32 start = record->textAddress & 0x9fffffff;
-        const u32 size = imageBytes(name);
-        const u32 at = address & 0x9fffffff;
-        if (at >= start && at - start < size) {
-          char text[64];
-          std::snprintf(text, sizeof text, "%s +0x%x", name, at - start);
-          return std::string(text);
-        }
-      }
-      const std::string owner = console_->cpu().stackOwnerAt(address);
-      const std::string block = console_->memory().describe(address);
-      return owner.empty() ? block : block + " (the stack of " + owner + ")";
-    };
+    return [this](ConsoleAddress address) { return describeAddress(*console_, address); };
   }
 
   void tap(u32 buttons, int frames, int after) {
