@@ -18,7 +18,17 @@
 // the menu) comes at such a count too, once the game plays on after the
 // state file is written, or in the later boot. AMBERVALE_MOMENTS moments run per cell (2 unless set;
 // `make soak` runs hundreds), AMBERVALE_MOMENTS_FRAMES frames are compared (8
-// unless set). Each moment is told on the output with what it saw.
+// unless set). Each moment is told on the output with what it saw, the game's
+// threads at the snapshot included.
+//
+// What a moment decides: the frame the save takes, the thread whose code ran
+// when the press came (the game's own, the impose driver's controller read,
+// the menu's thread) and whether the menu was open. Not where in its frame the
+// game stands: the model switches threads only in kernel calls and its clock
+// does not move while code runs, so every frame's work is done before the next
+// vertical blank, and every save's suspend starts from a read at one (the
+// impose driver's, or the menu's freeze there): all snapshots find the game's
+// threads in the same waits of their frame.
 //
 // The few words that may differ are masked, each with its reason (see
 // MomentRun::Boot::masks and kernel_record_masks.h): the engine's and the
