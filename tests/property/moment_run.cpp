@@ -18,14 +18,17 @@
 #include "model/kernel/scheduler.h"
 #include "model/memory/memory.h"
 #include "platform/records.h"
+#include "tests/console/matrix/cell_console.h"
 
 namespace moments {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace platform;  // button names
+using matrix::kGoCardDevice;
+using matrix::kGoCardIdle;
+using matrix::kGoCardStatusCommand;
 
-constexpr char kGameId[] = "ABCD12345";
 constexpr u32 kOpenMenu = kButtonLTrigger | kButtonRTrigger;
 constexpr u32 kQuickSave = kButtonRTrigger | kButtonDown;
 constexpr u32 kQuickLoad = kButtonLTrigger | kButtonDown;
@@ -47,10 +50,6 @@ constexpr int kMenuStepFrames = 12;
 constexpr u32 kStateFileLeast = 0x100;
 // How the scheduler tells a thread's wait on a delay, the menu thread's poll.
 constexpr char kPollingWait[] = "a delay";
-constexpr char kGoCardDevice[] = "mscmhcemu0:";
-constexpr u32 kGoCardStatusCommand = 0x02025801;
-constexpr u32 kGoCardIdle = 4;
-constexpr s32 kGoGameType = 0x155;
 
 std::vector<u8> readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -58,25 +57,8 @@ std::vector<u8> readBytes(const fs::path& path) {
 }
 
 model::ConsoleConfig cellConfig(const matrix::Cell& cell, const fs::path& stick) {
-  model::ConsoleConfig config;
-  config.systemVersion = cell.version.devkit;
-  config.customFirmware = cell.firmware;
-  config.modelNumber = cell.model.number;
-  config.bridgeModelNumber = cell.model.number;
+  model::ConsoleConfig config = matrix::cellConsoleConfig(cell);
   config.memoryStick = stick;
-  if (model::firmware::hasInternalMemory(cell.model.number)) {
-    // A game installed on the internal memory: no disc, boot source 0x50.
-    const std::string eboot = "ef0:/PSP/GAME/" + std::string(kGameId) + "/EBOOT.PBP";
-    config.bootFrom = model::firmware::kBootFromInternalMemory;
-    config.bridgeBootSource = model::firmware::kBootFromInternalMemory;
-    config.initFileName = eboot;
-    config.titlePath = eboot;
-    config.titleApplicationType = kGoGameType;
-  } else {
-    const std::string id = "ABCD-12345";
-    config.discFiles["UMD_DATA.BIN"] = std::vector<u8>(id.begin(), id.end());
-  }
-  config.card = model::CardKind::kTypical;
   return config;
 }
 

@@ -39,15 +39,19 @@
 #include "model/game/machine_game.h"
 #include "platform/address.h"
 #include "platform/records.h"
+#include "tests/console/matrix/cell_console.h"
 #include "tests/console/matrix/matrix_cells.h"
 
 namespace {
 
 using namespace platform;  // button names
+using matrix::kGameId;
+using matrix::kGoCardDevice;
+using matrix::kGoCardIdle;
+using matrix::kGoCardStatusCommand;
 
 constexpr char kMenuFile[] = "velmora_glint_mod.prx";
 constexpr char kEngineFile[] = "ambervale_umdid.prx";
-constexpr char kGameId[] = "ABCD12345";
 constexpr u32 kOpenMenu = kButtonLTrigger | kButtonRTrigger;
 // SwapButtons is true in the default settings: CROSS confirms.
 constexpr u32 kConfirm = kButtonCross;
@@ -60,10 +64,6 @@ constexpr u64 kSaveWaitUs = 20'000'000;
 constexpr u64 kPluginsLoadUs = 1'000'000;
 // Frames after each press in the menu: room for its reads of the stick.
 constexpr int kMenuStepFrames = 12;
-constexpr char kGoCardDevice[] = "mscmhcemu0:";
-constexpr u32 kGoCardStatusCommand = 0x02025801;
-constexpr u32 kGoCardIdle = 4;
-constexpr s32 kGoGameType = 0x155;
 // The custom firmware's boot source, which the 5.xx firmwares lack: the menu
 // asks it only on a PSP Go and may run without it.
 constexpr char kOptionalLibrary[] = "SystemCtrlForKernel";
@@ -90,26 +90,7 @@ class MatrixConsole : public ::testing::Test {
     cell_ = cell;
     const bool go = model::firmware::hasInternalMemory(cell.model.number);
     device_ = go ? "ef0:" : "ms0:";
-    model::ConsoleConfig config;
-    config.systemVersion = cell.version.devkit;
-    config.customFirmware = cell.firmware;
-    config.modelNumber = cell.model.number;
-    config.bridgeModelNumber = cell.model.number;
-    if (go) {
-      // A game installed on the internal memory: no disc, boot source 0x50.
-      const std::string eboot = "ef0:/PSP/GAME/" + std::string(kGameId) + "/EBOOT.PBP";
-      config.bootFrom = model::firmware::kBootFromInternalMemory;
-      config.bridgeBootSource = model::firmware::kBootFromInternalMemory;
-      config.initFileName = eboot;
-      config.titlePath = eboot;
-      // A downloaded game's type there (the engine leaves homebrew types alone).
-      config.titleApplicationType = kGoGameType;
-    } else {
-      const std::string id = "ABCD-12345";
-      config.discFiles["UMD_DATA.BIN"] = std::vector<u8>(id.begin(), id.end());
-    }
-    // The cells play on a card of typical speed: the stick's calls take their time.
-    config.card = model::CardKind::kTypical;
+    model::ConsoleConfig config = matrix::cellConsoleConfig(cell);
     config.gameModule = model::readMachineGameFile(MACHINE_GAME_PRX);
     if (config.gameModule.empty()) model::fail(std::string(MACHINE_GAME_PRX) + " is missing: build machine_game_prx");
     if (adjust) adjust(config);
