@@ -11,4 +11,10 @@ void fail(const std::string& message) {
   std::abort();
 }
 
+std::string hexWord(u32 value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08x", value);
+  return text;
+}
+
 }  // namespace model

@@ -3,8 +3,13 @@
 #pragma once
 #include <string>
 
+#include "platform/types.h"
+
 namespace model {
 
 [[noreturn]] void fail(const std::string& message);
+
+// A console word as the model's messages show it: "0x" and eight hex digits.
+std::string hexWord(u32 value);
 
 }  // namespace model

@@ -1,6 +1,5 @@
 #include "model/cpu/call_check.h"
 
-#include <cstdio>
 
 #include "model/cpu/cpu_host_code.h"
 #include "model/fail.h"
@@ -22,14 +21,8 @@ constexpr Kept kKept[] = {
 };
 constexpr int kCalleeSaved[] = {16, 17, 18, 19, 20, 21, 22, 23, platform::host::kFp};
 
-std::string hex(u32 value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", value);
-  return text;
-}
-
 std::string calledCode(CodeAddress code, const std::string& describe) {
-  return "the call of " + hex(code) + (describe.empty() ? "" : " (" + describe + ")");
+  return "the call of " + hexWord(code) + (describe.empty() ? "" : " (" + describe + ")");
 }
 
 std::string levels(u32 depth, u32 reachedDepth) {
@@ -69,8 +62,8 @@ std::string broken(const Registers& entry, const Registers& after) {
   std::string found;
   for (const Kept& kept : kKept) {
     if (after.gpr[kept.reg] == entry.gpr[kept.reg]) continue;
-    found += std::string(found.empty() ? "" : ", ") + kept.name + " = " + hex(after.gpr[kept.reg]) +
-             " where it should be " + hex(entry.gpr[kept.reg]);
+    found += std::string(found.empty() ? "" : ", ") + kept.name + " = " + hexWord(after.gpr[kept.reg]) +
+             " where it should be " + hexWord(entry.gpr[kept.reg]);
   }
   return found;
 }
@@ -82,9 +75,9 @@ void returnedBroken(CodeAddress code, const std::string& describe, const std::st
 
 void returnedElsewhere(u32 depth, u32 reachedDepth, ConsoleAddress reached, CodeAddress code,
                        const std::string& describe) {
-  fail(calledCode(code, describe) + " came back through ra = " + hex(reached) +
+  fail(calledCode(code, describe) + " came back through ra = " + hexWord(reached) +
        ", the return address of a call " + levels(depth, reachedDepth) + ", where it should be " +
-       hex(returnAddress(depth)) + " (its own, as at the call): emulated code must return to where it was called from");
+       hexWord(returnAddress(depth)) + " (its own, as at the call): emulated code must return to where it was called from");
 }
 
 }  // namespace model::call_check

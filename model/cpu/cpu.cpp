@@ -1,6 +1,5 @@
 #include "model/cpu/cpu.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "model/console.h"
@@ -37,12 +36,6 @@ constexpr int kMaxArguments = 8;
 constexpr CpuRegister kArgumentRegisters[kMaxArguments] = {
     platform::host::kA0, platform::host::kA1, platform::host::kA2, platform::host::kA3,
     platform::host::kT0, platform::host::kT1, platform::host::kT2, platform::host::kT3};
-
-std::string hex(u32 value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", value);
-  return text;
-}
 
 void writeStub(Memory& memory, u32 index) {
   const auto words = host_code::stubWords(index);
@@ -184,7 +177,7 @@ void Cpu::setNextStack(u32 size, std::string owner) {
 
 void Cpu::setNextStackAt(ConsoleAddress top, u32 size, std::string owner) {
   if ((top & (kStackAlignment - 1)) != 0 || size < kStackReserve) {
-    fail("a kept stack at " + hex(top) + " of " + std::to_string(size) + " bytes is not one");
+    fail("a kept stack at " + hexWord(top) + " of " + std::to_string(size) + " bytes is not one");
   }
   setNextStack(size, std::move(owner));
   threadCalls().wantedTop = top;
@@ -200,12 +193,12 @@ void Cpu::checkStackBottom(const ThreadCalls& calls, const Registers& registers)
   fail("emulated code ran past the bottom of its stack: " +
        (stack.owner.empty() ? std::string("a call from the host") : stack.owner) + ", a stack of " +
        std::to_string(stack.size) + " bytes, " + std::to_string(stack.top - sp) + " bytes deep (sp " +
-       hex(sp) + ", pc " + hex(registers.pc) + ")");
+       hexWord(sp) + ", pc " + hexWord(registers.pc) + ")");
 }
 
 u32 Cpu::call(CodeAddress code, const u32* arguments, int count) {
   if (count < 0 || count > kMaxArguments || (count > 0 && arguments == nullptr)) {
-    fail("call of code at " + hex(code) + " with " + std::to_string(count) +
+    fail("call of code at " + hexWord(code) + " with " + std::to_string(count) +
          " arguments; the console passes at most eight in registers");
   }
   ThreadCalls& calls = threadCalls();
@@ -230,8 +223,8 @@ u32 Cpu::call(CodeAddress code, const u32* arguments, int count) {
     const u32 bottom = calls.stacks.empty() ? 0 : top - calls.stacks.back().size;
     if (top != 0 && outer.gpr[platform::host::kSp] <= top && outer.gpr[platform::host::kSp] > bottom &&
         sp < bottom + kStackReserve) {
-      fail("the emulated stack of this thread is exhausted (sp " + hex(sp) + ", stack " + hex(bottom) +
-           "-" + hex(top) + ") calling " + hex(code));
+      fail("the emulated stack of this thread is exhausted (sp " + hexWord(sp) + ", stack " + hexWord(bottom) +
+           "-" + hexWord(top) + ") calling " + hexWord(code));
     }
     registers.gpr[platform::host::kSp] = sp;
     registers.gpr[platform::host::kGp] = outer.gpr[platform::host::kGp];
@@ -260,7 +253,7 @@ void Cpu::runOnStack(Registers& registers, ConsoleAddress top, u32 size, std::st
   if (!calls.active.empty()) entry.gpr[platform::host::kGp] = calls.active.back()->gpr[platform::host::kGp];
   call_check::enter(entry, depth);
   const CodeAddress from = registers.pc;
-  const std::string what = owner + " at " + hex(from);
+  const std::string what = owner + " at " + hexWord(from);
   calls.stacks.push_back({top, size, std::move(owner), true});
   StackHold hold(*this, calls, true);
   runTo(registers, depth, from);
@@ -303,7 +296,7 @@ void Cpu::runTo(Registers& registers, u32 depth, CodeAddress code) {
     // first words redirects it, as it redirects a function on the console.
     if (followJump(registers)) {
       if (++hops > kMaxJumpHops) {
-        fail("written jumps lead round in a loop through " + hex(registers.pc));
+        fail("written jumps lead round in a loop through " + hexWord(registers.pc));
       }
       continue;
     }
@@ -349,14 +342,14 @@ void Cpu::callHostFunction(Registers& registers) {
   if (offset % layout::kHostCodeStubBytes != 0 || index >= host_code::count()) {
     std::string nearest;
     if (index < host_code::count()) nearest = " (inside the stub of " + hostFunctionName(host_code::addressOf(index)) + ")";
-    fail("jump into the host-code area at " + hex(entryPc) +
+    fail("jump into the host-code area at " + hexWord(entryPc) +
          ", which is no host function's entry" + nearest);
   }
   const auto words = host_code::stubWords(index);
   const u8* stub = emulator_->hostPointer(entryPc, layout::kHostCodeStubBytes);
   if (stub == nullptr || std::memcmp(stub, words.data(), layout::kHostCodeStubBytes) != 0) {
     fail("the stub of host function " + hostFunctionName(host_code::addressOf(index)) + " at " +
-         hex(entryPc) + " was overwritten");
+         hexWord(entryPc) + " was overwritten");
   }
   const host_code::Entry& entry = host_code::entry(index);
   if (entry.thunk != nullptr) {
@@ -369,7 +362,7 @@ void Cpu::callHostFunction(Registers& registers) {
     registers.gpr[platform::host::kZero] = 0;
     if (registers.pc == entryPc) {
       fail("register function " + hostFunctionName(entryPc) + " left pc at its own entry " +
-           hex(entryPc));
+           hexWord(entryPc));
     }
   }
 }

@@ -1,7 +1,6 @@
 #include "model/cpu/cpu_emulator.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "model/cpu/cpu_host_code.h"
@@ -34,12 +33,6 @@ constexpr u64 kTraceBudget = 200'000'000;
 // The unicorn register ids of CpuRegisters, in its field order.
 constexpr int kGprCount = 32;
 constexpr int kSavedRegisters = kGprCount - 1 + 2;  // r1-r31, hi, lo
-
-std::string hex(u32 value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", value);
-  return text;
-}
 
 const char* exceptionName(u32 number) {
   // The numbers are unicorn's (QEMU's EXCP_* of the MIPS target).
@@ -223,7 +216,7 @@ void Emulator::invalidateAll() {
 void Emulator::invalidateRange(ConsoleAddress address, u32 length) {
   if (length == 0) return;
   if (hostPointer(address, length) == nullptr) {
-    fail("instruction cache invalidation of " + hex(address) + " (" + std::to_string(length) +
+    fail("instruction cache invalidation of " + hexWord(address) + " (" + std::to_string(length) +
          " bytes) outside the memory map");
   }
   // The physical range, seen through the user segment (untranslated with ERL).
@@ -334,11 +327,11 @@ bool Emulator::traceAgain(const Registers& start, u32& pc) {
 }
 
 std::string Emulator::describePc(u32 pc) const {
-  std::string text = "pc " + hex(pc);
+  std::string text = "pc " + hexWord(pc);
   if (const u8* bytes = hostPointer(pc & ~3u, 4)) {
     u32 word;
     std::memcpy(&word, bytes, 4);
-    text += " (word " + hex(word) + ")";
+    text += " (word " + hexWord(word) + ")";
   }
   return text;
 }
@@ -347,11 +340,11 @@ void Emulator::failRun(const Registers& start, uc_err error, u32 stoppedAt) {
   if (fault_.kind == Fault::Kind::kNone) {
     if (error != UC_ERR_OK) {
       fail("emulated CPU: unicorn stopped with \"" + std::string(uc_strerror(error)) + "\" at pc " +
-           hex(stoppedAt) + " (the run began at " + hex(start.pc) + ")");
+           hexWord(stoppedAt) + " (the run began at " + hexWord(start.pc) + ")");
     }
-    fail("emulated CPU: stopped at pc " + hex(stoppedAt) +
+    fail("emulated CPU: stopped at pc " + hexWord(stoppedAt) +
          ", neither at the return sentinel nor in the host-code area (the run began at " +
-         hex(start.pc) + ")");
+         hexWord(start.pc) + ")");
   }
   const Fault fault = fault_;
   u32 pc = fault.pc;
@@ -360,18 +353,18 @@ void Emulator::failRun(const Registers& start, uc_err error, u32 stoppedAt) {
   if (exact) {
     where = describePc(pc);
   } else if (fault.kind == Fault::Kind::kUnmapped) {
-    where = "a pc in the block at " + hex(fault.pc);
+    where = "a pc in the block at " + hexWord(fault.pc);
   } else {
-    where = "an unknown pc (the run began at " + hex(start.pc) + ")";
+    where = "an unknown pc (the run began at " + hexWord(start.pc) + ")";
   }
   switch (fault.kind) {
     case Fault::Kind::kUnmapped:
       if (fault.access == UC_MEM_FETCH_UNMAPPED) {
-        fail("emulated CPU: jump to unmapped address " + hex(fault.address) +
+        fail("emulated CPU: jump to unmapped address " + hexWord(fault.address) +
              (exact ? ", the last instruction run at " + describePc(pc) : ", from " + where));
       }
       fail("emulated CPU: " + std::string(accessName(fault.access)) + " of unmapped address " +
-           hex(fault.address) + " at " + where);
+           hexWord(fault.address) + " at " + where);
     case Fault::Kind::kException:
       fail("emulated CPU: exception " + std::to_string(fault.exception) + " (" +
            exceptionName(fault.exception) + ") at " + where);
@@ -430,7 +423,7 @@ bool Emulator::onProtected(uc_engine*, uc_mem_type type, u64 address, int, s64, 
   fault.kind = Fault::Kind::kOther;
   fault.access = type;
   fault.address = static_cast<u32>(address);
-  fault.detail = std::string(accessName(type)) + " at " + hex(fault.address) +
+  fault.detail = std::string(accessName(type)) + " at " + hexWord(fault.address) +
                  " (code does not run from the uncached user view)";
   emulatorOf(self).noteFault(fault);
   return false;
@@ -445,7 +438,7 @@ u64 Emulator::onHardwareRead(uc_engine*, u64 offset, unsigned size, void* self) 
   Fault fault;
   fault.kind = Fault::Kind::kOther;
   fault.address = address;
-  fault.detail = "read of " + std::to_string(size) + " bytes of hardware register " + hex(address) +
+  fault.detail = "read of " + std::to_string(size) + " bytes of hardware register " + hexWord(address) +
                  ", which the model does not have";
   e.noteFault(fault);
   return 0;
@@ -455,7 +448,7 @@ void Emulator::onHardwareWrite(uc_engine*, u64 offset, unsigned, u64, void* self
   Fault fault;
   fault.kind = Fault::Kind::kOther;
   fault.address = platform::kKernelUncachedBits | kHardwarePage | static_cast<u32>(offset);
-  fault.detail = "write to hardware register " + hex(fault.address) + ", which the model does not take";
+  fault.detail = "write to hardware register " + hexWord(fault.address) + ", which the model does not take";
   emulatorOf(self).noteFault(fault);
 }
 

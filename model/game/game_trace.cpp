@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/fail.h"
 #include "model/console.h"
 #include "model/devices/display.h"
 #include "model/kernel/scheduler.h"
@@ -25,12 +26,6 @@ u64 digestWords(const u8* bytes, usize length, u64 hash = 0x9e3779b97f4a7c15ull)
     hash ^= hash >> 29;
   }
   return hash;
-}
-
-std::string hex(u32 value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", value);
-  return text;
 }
 
 std::string describeThread(const TracedThread& t) {
@@ -151,7 +146,7 @@ std::string firstTraceDifference(const GameTrace& first, const GameTrace& later,
           std::memcpy(&y, is.data() + offset, 4);
           if (x == y) continue;
           const ConsoleAddress word = platform::kMainMemory + page * kTracePageBytes + offset;
-          if (words++ < kWordsNamed) list += "\n  " + hex(word) + " " + describe(word) + ": " + hex(x) + " then " + hex(y);
+          if (words++ < kWordsNamed) list += "\n  " + hexWord(word) + " " + describe(word) + ": " + hexWord(x) + " then " + hexWord(y);
         }
         text += list;
         if (words > kWordsNamed) text += "\n  ... " + std::to_string(words) + " words of that page";
@@ -160,8 +155,8 @@ std::string firstTraceDifference(const GameTrace& first, const GameTrace& later,
       differences += text;
     }
     if (a.shownBuffer != b.shownBuffer || a.shownDigest != b.shownDigest) {
-      differences += "\n" + where + ": the picture on screen differs (buffer " + hex(a.shownBuffer) + " then " +
-                     hex(b.shownBuffer) + ")";
+      differences += "\n" + where + ": the picture on screen differs (buffer " + hexWord(a.shownBuffer) + " then " +
+                     hexWord(b.shownBuffer) + ")";
     }
     const std::string threads = threadDifference(a.threads, b.threads);
     if (!threads.empty()) {

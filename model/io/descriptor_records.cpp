@@ -1,7 +1,6 @@
 #include "model/io/descriptor_records.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -31,12 +30,6 @@ constexpr u32 kPageBytes = 4096;
 // place within a page.
 constexpr u32 kTableBytes =
     (sizeof(TableHeader) + kMaxDescriptors * sizeof(DescriptorRecord) + kPageBytes - 1) / kPageBytes * kPageBytes;
-
-std::string hex(u32 value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", value);
-  return text;
-}
 
 bool knownKind(DescriptorKind kind) {
   return kind == DescriptorKind::HostFile || kind == DescriptorKind::DiscFile || kind == DescriptorKind::RawDisc ||
@@ -72,8 +65,8 @@ void DescriptorRecords::checkHeader() const {
   std::memcpy(&header, memory_.bytes(table_, sizeof header), sizeof header);
   if (header.magic != kTableMagic || header.version != kTableVersion || header.slots != kMaxDescriptors ||
       header.recordBytes != sizeof(DescriptorRecord)) {
-    fail("the I/O manager's descriptor table at " + hex(table_) + " is not in kernel memory any more (magic " +
-         hex(header.magic) + ", version " + std::to_string(header.version) + ")");
+    fail("the I/O manager's descriptor table at " + hexWord(table_) + " is not in kernel memory any more (magic " +
+         hexWord(header.magic) + ", version " + std::to_string(header.version) + ")");
   }
 }
 
@@ -98,7 +91,7 @@ std::optional<DescriptorRecord> DescriptorRecords::find(SceUID fd) const {
   DescriptorRecord record;
   std::memcpy(&record, memory_.bytes(at, sizeof record), sizeof record);
   if (record.fd == 0) return std::nullopt;
-  const std::string where = "the descriptor record at " + hex(at);
+  const std::string where = "the descriptor record at " + hexWord(at);
   if (record.fd != fd) fail(where + " holds descriptor " + std::to_string(record.fd) + ", not its own " + std::to_string(fd));
   if (!knownKind(record.kind)) fail(where + " (descriptor " + std::to_string(fd) + ") has an unknown kind " +
                                     std::to_string(static_cast<u32>(record.kind)));

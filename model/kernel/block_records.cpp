@@ -1,7 +1,6 @@
 #include "model/kernel/block_records.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 #include "model/fail.h"
@@ -38,12 +37,6 @@ constexpr u32 kIdMark = 1;
 constexpr u32 kIdAddressBits = 0x07fffffc;
 constexpr u32 kIdDroppedBits = 0x88000000;
 
-std::string hex(u32 value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", value);
-  return text;
-}
-
 }  // namespace
 
 BlockRecords::BlockRecords(Memory& memory) : memory_(memory) {
@@ -67,8 +60,8 @@ void BlockRecords::checkHeader() const {
   std::memcpy(&header, memory_.bytes(table_, sizeof header), sizeof header);
   if (header.magic != kTableMagic || header.version != kTableVersion || header.capacity != kBlockRecordCapacity ||
       header.recordBytes != sizeof(BlockRecord)) {
-    fail("the memory manager's block table at " + hex(table_) + " is not in kernel memory any more (magic " +
-         hex(header.magic) + ", version " + std::to_string(header.version) + ")");
+    fail("the memory manager's block table at " + hexWord(table_) + " is not in kernel memory any more (magic " +
+         hexWord(header.magic) + ", version " + std::to_string(header.version) + ")");
   }
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "model/console.h"
@@ -23,12 +22,6 @@ constexpr u32 roundUp(u32 value, u32 step) { return (value + step - 1) / step * 
 // Kernel (cached) address of whatever segment view the caller used.
 constexpr ConsoleAddress kernelAddress(ConsoleAddress address) {
   return (address & platform::kPhysicalMask) | platform::kKernelSegmentBit;
-}
-
-std::string hex(u32 value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", value);
-  return text;
 }
 
 }  // namespace
@@ -153,10 +146,10 @@ void Partitions::restoreFromMemory() {
   for (u32 i = 0; i < records_->capacity(); ++i) {
     const BlockRecord r = records_->slot(i);
     if (r.id == 0) continue;
-    const std::string where = "the block record at " + hex(records_->recordAddress(i));
-    if (!records_->idNamesSlot(r.id, i)) fail(where + " holds the id " + hex(static_cast<u32>(r.id)) + ", not its own");
+    const std::string where = "the block record at " + hexWord(records_->recordAddress(i));
+    if (!records_->idNamesSlot(r.id, i)) fail(where + " holds the id " + hexWord(static_cast<u32>(r.id)) + ", not its own");
     if (std::memchr(r.name, 0, sizeof r.name) == nullptr) fail(where + " has no terminated name");
-    const std::string what = where + " (\"" + std::string(r.name) + "\", " + hex(r.address) + ", " +
+    const std::string what = where + " (\"" + std::string(r.name) + "\", " + hexWord(r.address) + ", " +
                              std::to_string(r.size) + " bytes)";
     const Range* whole = partition(r.partition);
     if (whole == nullptr || r.partition == kPartitionVolatile) {
@@ -168,7 +161,7 @@ void Partitions::restoreFromMemory() {
     }
     for (const auto& [otherId, other] : found) {
       if (r.address < other.address + other.size && other.address < r.address + r.size) {
-        fail(what + " overlaps the block \"" + other.name + "\" at " + hex(other.address));
+        fail(what + " overlaps the block \"" + other.name + "\" at " + hexWord(other.address));
       }
     }
     found[r.id] = {r.id, r.name, r.partition, r.address, r.size, r.owner};

@@ -23,7 +23,6 @@
 // the ready queue and timed events follow from them; the stacks' free ranges
 // are rebuilt from the records.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "model/console.h"
@@ -37,12 +36,6 @@
 namespace model {
 namespace {
 
-std::string hex(u32 value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", value);
-  return text;
-}
-
 // Where the record says the thread left the CPU.
 ThreadPlace placeOf(const ThreadRecord& r) {
   return ThreadPlace{r.blockedWaitType, r.blockedWaitId, std::string(r.place, strnlen(r.place, sizeof r.place)),
@@ -54,7 +47,7 @@ std::string describePlace(const ThreadPlace& place) {
   if (place.contextHeld) text += " called by its emulated code";
   if (place.waitType != kWaitTypeNone) {
     text += " (wait type " + std::to_string(place.waitType);
-    if (place.waitId != 0) text += " on " + hex(static_cast<u32>(place.waitId));
+    if (place.waitId != 0) text += " on " + hexWord(static_cast<u32>(place.waitId));
     text += ")";
   }
   return text;
@@ -138,8 +131,8 @@ void Scheduler::reconcileLocked(Lock& lock) {
       root.semaphoreCapacity != kSemaphoreCapacity || root.semaphoreRecordBytes != sizeof(SemaphoreRecord) ||
       root.threads != console_.memory().addressOf(threadTable_) ||
       root.semaphores != console_.memory().addressOf(semaphoreTable_)) {
-    fail("the restored memory holds no thread manager of this layout at " + hex(kThreadManRoot) + " (magic " +
-         hex(root.magic) + ", version " + std::to_string(root.version) + ")");
+    fail("the restored memory holds no thread manager of this layout at " + hexWord(kThreadManRoot) + " (magic " +
+         hexWord(root.magic) + ", version " + std::to_string(root.version) + ")");
   }
   SimThread* me = self();
 
@@ -150,8 +143,8 @@ void Scheduler::reconcileLocked(Lock& lock) {
     if (r.type == kFreeRecordType) continue;
     const ConsoleAddress address = root.threads + i * static_cast<u32>(sizeof(ThreadRecord));
     if (r.type != kThreadRecordType || recordOf(r.id) != address || idFor(address, reuseOf(r.id)) != r.id) {
-      fail("the restored thread record at " + hex(address) + " is no thread's (type " + hex(r.type) + ", id " +
-           hex(static_cast<u32>(r.id)) + ")");
+      fail("the restored thread record at " + hexWord(address) + " is no thread's (type " + hexWord(r.type) + ", id " +
+           hexWord(static_cast<u32>(r.id)) + ")");
     }
     // Names end within their field, as the kernel writes them.
     r.name[kNameBytes - 1] = '\0';
@@ -167,8 +160,8 @@ void Scheduler::reconcileLocked(Lock& lock) {
     if (s.type == kFreeRecordType) continue;
     const ConsoleAddress address = root.semaphores + i * static_cast<u32>(sizeof(SemaphoreRecord));
     if (s.type != kSemaphoreRecordType || recordOf(s.id) != address || idFor(address, reuseOf(s.id)) != s.id) {
-      fail("the restored semaphore record at " + hex(address) + " is no semaphore's (type " + hex(s.type) +
-           ", id " + hex(static_cast<u32>(s.id)) + ")");
+      fail("the restored semaphore record at " + hexWord(address) + " is no semaphore's (type " + hexWord(s.type) +
+           ", id " + hexWord(static_cast<u32>(s.id)) + ")");
     }
     s.name[kNameBytes - 1] = '\0';
     semaphoreRecords.emplace(s.id, &s);
@@ -176,7 +169,7 @@ void Scheduler::reconcileLocked(Lock& lock) {
   for (const auto& [id, r] : threadRecords) {
     if (r->state == RunState::kWaiting && r->waitType == kWaitTypeSemaphore && semaphoreRecords.count(r->waitId) == 0) {
       fail("the restored thread \"" + std::string(r->name) + "\" waits on semaphore " +
-           hex(static_cast<u32>(r->waitId)) + ", which has no record");
+           hexWord(static_cast<u32>(r->waitId)) + ", which has no record");
     }
     if (r->state == RunState::kRunning && (me == nullptr || me->id != id)) {
       fail("the restored thread \"" + std::string(r->name) + "\" was running at the save, but \"" +
@@ -270,7 +263,7 @@ void Scheduler::reconcileLocked(Lock& lock) {
   std::sort(used.begin(), used.end());
   for (usize i = 1; i < used.size(); ++i) {
     if (used[i - 1].first + used[i - 1].second > used[i].first) {
-      fail("the restored thread records' stacks overlap at " + hex(used[i].first));
+      fail("the restored thread records' stacks overlap at " + hexWord(used[i].first));
     }
   }
   stacks_->rebuild(used);

@@ -4,18 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/fail.h"
 #include "model/kernel/scheduler.h"
 #include "model/kernel/scheduler_errors.h"
 #include "model/kernel/scheduler_objects.h"
 
 namespace model {
 namespace {
-
-std::string hex(u32 value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", value);
-  return text;
-}
 
 std::string stateName(u32 status) {
   switch (status) {
@@ -25,7 +20,7 @@ std::string stateName(u32 status) {
     case platform::kThreadSuspended: return "suspended";
     case platform::kThreadWaiting | platform::kThreadSuspended: return "waiting and suspended";
     case platform::kThreadDormant: return "dormant";
-    default: return "status " + hex(status);
+    default: return "status " + hexWord(status);
   }
 }
 
@@ -52,7 +47,7 @@ std::string Scheduler::waitDescription(const SimThread& thread) const {
     case kWaitTypeSemaphore: {
       const SemaphoreRecord* s = findSemaphoreLocked(thread.r->waitId);
       text = "semaphore \"" + (s != nullptr ? std::string(s->name) : std::string("?")) + "\" (id " +
-             hex(static_cast<u32>(thread.r->waitId)) + ", wants " + std::to_string(thread.r->waitCount) +
+             hexWord(static_cast<u32>(thread.r->waitId)) + ", wants " + std::to_string(thread.r->waitCount) +
              ", count " + (s != nullptr ? std::to_string(s->count) : std::string("?")) + ")";
       break;
     }
@@ -152,7 +147,7 @@ std::string Scheduler::describeLocked() const {
   text += threads_.empty() ? ": none\n" : ":\n";
   for (const SimThread* t : byCreation()) {
     const u32 status = statusBits(*t);
-    text += "  \"" + t->name() + "\" id " + hex(static_cast<u32>(t->id)) + " priority " +
+    text += "  \"" + t->name() + "\" id " + hexWord(static_cast<u32>(t->id)) + " priority " +
             std::to_string(t->r->priority) + ": " + stateName(status);
     const std::string on = waitDescription(*t);
     if (!on.empty()) text += ", on " + on;

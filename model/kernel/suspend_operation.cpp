@@ -1,6 +1,5 @@
 #include "model/kernel/suspend_operation.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -45,12 +44,6 @@ constexpr u32 kWhatStack = 0;
 constexpr u32 kWhatFirstRegister = 1;
 constexpr u32 kWhatFirstFrameWord = kWhatFirstRegister + kRegisterCount;
 
-std::string hex(u32 value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", value);
-  return text;
-}
-
 // Reached from the code when a value did not come back.
 void suspendOperationBroken(u32 what, u32 found, u32 expected, u32 suspend) {
   std::string name;
@@ -67,8 +60,8 @@ void suspendOperationBroken(u32 what, u32 found, u32 expected, u32 suspend) {
       suspend == current ? "suspend " + std::to_string(current)
                          : "suspend " + std::to_string(current) + ", which loaded the saved suspend " +
                                std::to_string(suspend) + " (memory is the saved moment's)";
-  fail("the power service's suspend operation found " + name + " = " + hex(found) +
-       " after the hooked call returned, where it had " + hex(expected) + " before the call (" + moment +
+  fail("the power service's suspend operation found " + name + " = " + hexWord(found) +
+       " after the hooked call returned, where it had " + hexWord(expected) + " before the call (" + moment +
        "): the hooked function must hand back sp and every callee-saved register as they went in");
 }
 

@@ -17,12 +17,6 @@ constexpr u32 kPhysicalMain = platform::kMainMemory & platform::kPhysicalMask;  
 constexpr u32 kPhysicalMainAndUpperSize = platform::kMainMemorySize + platform::kUpperMemorySize;
 constexpr u32 kPhysicalVideo = platform::kVideoMemory & platform::kPhysicalMask;  // 0x04000000
 
-std::string hex(u32 value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", value);
-  return text;
-}
-
 // One mapping per process: the bytes never move, so host pointers handed to
 // module code stay valid for as long as the program runs.
 struct Buffers {
@@ -89,7 +83,7 @@ u8* Memory::bytes(ConsoleAddress address, u32 length) {
       return scratchpad_ + (physical - platform::kScratchpad);
     }
   }
-  fail("access outside the memory map at " + hex(address) + " (" + std::to_string(length) +
+  fail("access outside the memory map at " + hexWord(address) + " (" + std::to_string(length) +
        " bytes)");
 }
 
@@ -138,7 +132,7 @@ std::string Memory::readString(ConsoleAddress address, u32 maxLength) {
     if (c == 0) return text;
     text.push_back(c);
   }
-  fail("string at " + hex(address) + " is not terminated within " + std::to_string(maxLength) +
+  fail("string at " + hexWord(address) + " is not terminated within " + std::to_string(maxLength) +
        " bytes");
 }
 
@@ -165,7 +159,7 @@ std::string Memory::describe(ConsoleAddress address) const {
   const u32 physical = address & platform::kPhysicalMask;
   for (const Reservation& r : reservations_) {
     if (physical >= (r.start & platform::kPhysicalMask) && physical - (r.start & platform::kPhysicalMask) < r.size) {
-      return r.what + " +" + hex(physical - (r.start & platform::kPhysicalMask));
+      return r.what + " +" + hexWord(physical - (r.start & platform::kPhysicalMask));
     }
   }
   return {};
@@ -176,7 +170,7 @@ u32 Memory::readHardwareRegister(ConsoleAddress address) {
     ++memoryCardRegisterReads_;
     return memoryCardRegister_;
   }
-  fail("read of an unknown hardware register at " + hex(address));
+  fail("read of an unknown hardware register at " + hexWord(address));
 }
 
 }  // namespace model
