@@ -17,8 +17,8 @@ constexpr u64 kWakeAfterSeconds = 2;
 // The hooked function runs after the last event, and the alarm must still be
 // ahead when the console sleeps: room for the longest routine of a full
 // capture on the console's CPU past the two seconds (bench/suspend: a
-// snapshot of 36 MiB of data takes about 2 s, with the phase-0 copies and the
-// power-off a little more).
+// snapshot of 36 MiB of data takes about 1.6 s of console time, with the
+// phase-0 copies and the power-off a little more).
 constexpr u64 kRoutineAllowanceTicks = 500'000;
 // A tick counts microseconds. Adding to it here keeps sceRtcTickAddSeconds out
 // of the imports: the resolvers remap that NID per version, on 6.20 to a
