@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "model/fail.h"
+#include "model/kernel/kernel_record_ids.h"
 #include "model/memory/memory.h"
-#include "platform/memory_map.h"
 
 namespace model {
 namespace {
@@ -27,21 +27,10 @@ static_assert(sizeof(TableHeader) == 64);
 constexpr u32 kTableBytes = sizeof(TableHeader) + kBlockRecordCapacity * sizeof(BlockRecord);
 static_assert(kTableBytes % 4096 == 0);
 
-constexpr u32 kIdAddressShift = 5;
-constexpr u32 kIdCountBits = 0x3f;
-constexpr u32 kIdCountShift = 1;
-constexpr u32 kIdMark = 1;
-// The address bits an id keeps: the shift drops the top five, and the count
-// overlays the low two, which a record's address (word aligned) has clear.
-// The table lies in the kernel segment of main memory, whose top bits these are.
-constexpr u32 kIdAddressBits = 0x07fffffc;
-constexpr u32 kIdDroppedBits = 0x88000000;
-
 }  // namespace
 
 BlockRecords::BlockRecords(Memory& memory) : memory_(memory) {
   table_ = memory_.reserve(kTableBytes, 4, "memory manager: block records");
-  static_assert((platform::kMainMemory & ~kIdAddressBits) == kIdDroppedBits);
   static_assert(sizeof(BlockRecord) % 4 == 0 && sizeof(TableHeader) % 4 == 0);
   TableHeader header{};
   header.magic = kTableMagic;
@@ -78,14 +67,12 @@ ConsoleAddress BlockRecords::addressOf(SceUID id) const {
 }
 
 bool BlockRecords::idNamesSlot(SceUID id, u32 slot) const {
-  const auto named = slotOf(id);
-  return named && *named == slot;
+  return idNamesRecord(id, recordAddress(slot));
 }
 
 std::optional<u32> BlockRecords::slotOf(SceUID id) const {
-  const u32 word = static_cast<u32>(id);
-  if (id <= 0 || (word & kIdMark) == 0) return std::nullopt;
-  const ConsoleAddress address = ((word >> kIdAddressShift) & kIdAddressBits) | kIdDroppedBits;
+  if (!isObjectId(id)) return std::nullopt;
+  const ConsoleAddress address = recordOf(id);
   const ConsoleAddress first = recordAddress(0);
   if (address < first || (address - first) % sizeof(BlockRecord) != 0) return std::nullopt;
   const u32 index = (address - first) / static_cast<u32>(sizeof(BlockRecord));
@@ -102,7 +89,7 @@ SceUID BlockRecords::add(SceUID partition, ConsoleAddress address, u32 size, Sce
     const u32 count = memory_.read32(counter) + 1;
     memory_.write32(counter, count);
     BlockRecord record{};
-    record.id = static_cast<SceUID>((at << kIdAddressShift) | ((count & kIdCountBits) << kIdCountShift) | kIdMark);
+    record.id = idFor(at, count);
     record.partition = partition;
     record.address = address;
     record.size = size;

@@ -6,9 +6,8 @@
 // layout version, capacity, the id counter) and kBlockRecordCapacity records
 // of 64 bytes. A record in use holds its own id; a free slot holds 0 there.
 // A block's id is derived from its record's address as the kernel derives
-// object ids, (address << 5) | (count << 1) | 1, the count a 6-bit counter
-// that differs from one allocation to the next: an id names its record
-// without a search, and an id whose record does not hold it (a block freed,
+// object ids (model/kernel/kernel_record_ids.h), the count the table's
+// allocation counter: an id whose record does not hold it (a block freed,
 // its slot since reused) is refused.
 #pragma once
 #include <optional>

@@ -142,7 +142,7 @@ void Scheduler::reconcileLocked(Lock& lock) {
     ThreadRecord& r = threadTable_[i];
     if (r.type == kFreeRecordType) continue;
     const ConsoleAddress address = root.threads + i * static_cast<u32>(sizeof(ThreadRecord));
-    if (r.type != kThreadRecordType || recordOf(r.id) != address || idFor(address, reuseOf(r.id)) != r.id) {
+    if (r.type != kThreadRecordType || !idNamesRecord(r.id, address)) {
       fail("the restored thread record at " + hexWord(address) + " is no thread's (type " + hexWord(r.type) + ", id " +
            hexWord(static_cast<u32>(r.id)) + ")");
     }
@@ -159,7 +159,7 @@ void Scheduler::reconcileLocked(Lock& lock) {
     SemaphoreRecord& s = semaphoreTable_[i];
     if (s.type == kFreeRecordType) continue;
     const ConsoleAddress address = root.semaphores + i * static_cast<u32>(sizeof(SemaphoreRecord));
-    if (s.type != kSemaphoreRecordType || recordOf(s.id) != address || idFor(address, reuseOf(s.id)) != s.id) {
+    if (s.type != kSemaphoreRecordType || !idNamesRecord(s.id, address)) {
       fail("the restored semaphore record at " + hexWord(address) + " is no semaphore's (type " + hexWord(s.type) +
            ", id " + hexWord(static_cast<u32>(s.id)) + ")");
     }

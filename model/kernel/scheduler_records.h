@@ -7,20 +7,15 @@
 // One root record at kThreadManRoot (the first thing the model reserves in
 // its kernel area) names the two tables, with a magic word and the layout's
 // version, so that a restore of another layout is refused by name. An id is
-// its record's address (its offset in main memory, 32-byte aligned) with a
-// 6-bit reuse count of the slot:
-//
-//   31 | 30 ................ 10 | 9  7 | 6 ...... 1 | 0
-//    0 | offset bits 25..5      | 0    | reuses     | 1
-//
-// that is (offset << 5) | (reuses << 1) | 1. The record keeps its own id, so
-// an id that names a freed or reused slot is told from a live one.
+// its record's address with a 6-bit reuse count of the slot
+// (model/kernel/kernel_record_ids.h); a free slot keeps its last id, so the
+// count lives on.
 #pragma once
 #include <cstddef>
 
+#include "model/kernel/kernel_record_ids.h"
 #include "model/memory/memory_layout.h"
 #include "platform/host_cpu.h"
-#include "platform/memory_map.h"
 #include "platform/types.h"
 
 namespace model {
@@ -132,20 +127,5 @@ struct ThreadManRootRecord {
   u32 reserved[3];
 };
 static_assert(sizeof(ThreadManRootRecord) % kRecordAlignment == 0);
-
-// Ids from record addresses and back.
-inline constexpr u32 kIdOffsetShift = 5;
-inline constexpr u32 kIdReuseMask = 0x3f;
-inline constexpr SceUID idFor(ConsoleAddress record, u32 reuse) {
-  return static_cast<SceUID>(((record & platform::kPhysicalMask & 0x03ffffffu) << kIdOffsetShift) |
-                             ((reuse & kIdReuseMask) << 1) | 1u);
-}
-inline constexpr ConsoleAddress recordOf(SceUID id) {
-  return layout::kKernelPartition | ((static_cast<u32>(id) >> kIdOffsetShift) & ~(kRecordAlignment - 1));
-}
-inline constexpr u32 reuseOf(SceUID id) { return (static_cast<u32>(id) >> 1) & kIdReuseMask; }
-static_assert(recordOf(idFor(layout::kModelArea + 0x40, 3)) == layout::kModelArea + 0x40);
-static_assert(reuseOf(idFor(layout::kModelArea + 0x40, 3)) == 3);
-static_assert(idFor(layout::kModelArea + layout::kModelAreaSize, kIdReuseMask) > 0);
 
 }  // namespace model
