@@ -6,6 +6,7 @@
 
 #include "model/fail.h"
 #include "model/io/io.h"
+#include "model/kernel/record_table_header.h"
 #include "model/memory/memory.h"
 
 namespace model {
@@ -16,11 +17,10 @@ constexpr u32 kTableMagic = 0x54464f49;
 // The record layout of descriptor_records.h; a change of it changes this.
 constexpr u32 kTableVersion = 1;
 
+constexpr RecordTableHeader kHeader{kTableMagic, kTableVersion, kMaxDescriptors, sizeof(DescriptorRecord)};
+
 struct TableHeader {
-  u32 magic;
-  u32 version;
-  u32 slots;
-  u32 recordBytes;
+  RecordTableHeader head;
   u32 spare[12];
 };
 static_assert(sizeof(TableHeader) == 64);
@@ -41,10 +41,7 @@ bool knownKind(DescriptorKind kind) {
 DescriptorRecords::DescriptorRecords(Memory& memory) : memory_(memory) {
   table_ = memory_.reserve(kTableBytes, 4, "I/O manager: descriptor records");
   TableHeader header{};
-  header.magic = kTableMagic;
-  header.version = kTableVersion;
-  header.slots = kMaxDescriptors;
-  header.recordBytes = sizeof(DescriptorRecord);
+  header.head = kHeader;
   std::memcpy(memory_.bytes(table_, sizeof header), &header, sizeof header);
 }
 
@@ -61,13 +58,7 @@ ConsoleAddress DescriptorRecords::addressOf(SceUID fd) const {
 }
 
 void DescriptorRecords::checkHeader() const {
-  TableHeader header;
-  std::memcpy(&header, memory_.bytes(table_, sizeof header), sizeof header);
-  if (header.magic != kTableMagic || header.version != kTableVersion || header.slots != kMaxDescriptors ||
-      header.recordBytes != sizeof(DescriptorRecord)) {
-    fail("the I/O manager's descriptor table at " + hexWord(table_) + " is not in kernel memory any more (magic " +
-         hexWord(header.magic) + ", version " + std::to_string(header.version) + ")");
-  }
+  checkRecordTableHeader(memory_, table_, kHeader, "the I/O manager's descriptor table");
 }
 
 void DescriptorRecords::put(const DescriptorRecord& record) {

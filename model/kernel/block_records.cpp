@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "model/fail.h"
 #include "model/kernel/kernel_record_ids.h"
+#include "model/kernel/record_table_header.h"
 #include "model/memory/memory.h"
 
 namespace model {
@@ -15,11 +15,10 @@ constexpr u32 kTableMagic = 0x544b4c42;
 // The record layout above; a change of it changes this.
 constexpr u32 kTableVersion = 1;
 
+constexpr RecordTableHeader kHeader{kTableMagic, kTableVersion, kBlockRecordCapacity, sizeof(BlockRecord)};
+
 struct TableHeader {
-  u32 magic;
-  u32 version;
-  u32 capacity;
-  u32 recordBytes;
+  RecordTableHeader head;
   u32 allocations;  // every add counts: the low six bits go into the id
   u32 spare[11];
 };
@@ -33,10 +32,7 @@ BlockRecords::BlockRecords(Memory& memory) : memory_(memory) {
   table_ = memory_.reserve(kTableBytes, 4, "memory manager: block records");
   static_assert(sizeof(BlockRecord) % 4 == 0 && sizeof(TableHeader) % 4 == 0);
   TableHeader header{};
-  header.magic = kTableMagic;
-  header.version = kTableVersion;
-  header.capacity = kBlockRecordCapacity;
-  header.recordBytes = sizeof(BlockRecord);
+  header.head = kHeader;
   std::memcpy(memory_.bytes(table_, sizeof header), &header, sizeof header);
 }
 
@@ -45,13 +41,7 @@ ConsoleAddress BlockRecords::recordAddress(u32 slot) const {
 }
 
 void BlockRecords::checkHeader() const {
-  TableHeader header;
-  std::memcpy(&header, memory_.bytes(table_, sizeof header), sizeof header);
-  if (header.magic != kTableMagic || header.version != kTableVersion || header.capacity != kBlockRecordCapacity ||
-      header.recordBytes != sizeof(BlockRecord)) {
-    fail("the memory manager's block table at " + hexWord(table_) + " is not in kernel memory any more (magic " +
-         hexWord(header.magic) + ", version " + std::to_string(header.version) + ")");
-  }
+  checkRecordTableHeader(memory_, table_, kHeader, "the memory manager's block table");
 }
 
 BlockRecord BlockRecords::slot(u32 slot) const {
