@@ -6,17 +6,12 @@
 #include "model/console.h"
 #include "model/fail.h"
 #include "model/kernel/block_records.h"
+#include "model/kernel/partitions.h"
 #include "model/kernel/scheduler_records.h"
 #include "model/memory/memory.h"
-#include "model/memory/memory_layout.h"
 
 namespace moments {
 namespace {
-
-// "BLKT": the block table's header (model/kernel/block_records.cpp).
-constexpr u32 kBlockTableMagic = 0x544b4c42;
-constexpr u32 kBlockTableHeaderBytes = 64;
-constexpr char kBlockTableName[] = "memory manager: block records +";
 
 template <typename Record>
 Record readRecord(model::Console& console, ConsoleAddress address) {
@@ -85,25 +80,12 @@ void maskKernelRecords(model::Console& console, const OutcomeObjects& outcome, m
           "a hand-over of the plug-ins: who waits on it follows the threads that act on the outcome");
   }
 
-  // The block table, found by its name (the first page that names it gives
-  // its start) and checked by its header.
-  for (ConsoleAddress page = model::layout::kModelArea; page < model::layout::kModelArea + model::layout::kModelAreaSize;
-       page += model::kTracePageBytes) {
-    const std::string what = console.memory().describe(page);
-    if (what.rfind(kBlockTableName, 0) != 0) continue;
-    const ConsoleAddress table = page - static_cast<u32>(std::stoul(what.substr(std::strlen(kBlockTableName)), nullptr, 16));
-    if (console.memory().read32(table) != kBlockTableMagic) model::fail("the block table's header is not this layout's");
-    for (u32 slot = 0; slot < model::kBlockRecordCapacity; ++slot) {
-      const ConsoleAddress at = table + kBlockTableHeaderBytes + slot * static_cast<u32>(sizeof(model::BlockRecord));
-      const auto record = readRecord<model::BlockRecord>(console, at);
-      if (record.id == 0 || !named(record.name, outcome.blocks)) continue;
-      field(masks, at, sizeof(model::BlockRecord),
-            "the block a request under way claims: the save holds it until its file is written, a load gives it "
-            "back at its resume");
-    }
-    return;
+  for (const model::BlockInfo& block : console.partitions().blocks()) {
+    if (!named(block.name.c_str(), outcome.blocks)) continue;
+    field(masks, console.partitions().recordAddress(block.id), sizeof(model::BlockRecord),
+          "the block a request under way claims: the save holds it until its file is written, a load gives it "
+          "back at its resume");
   }
-  model::fail("the memory manager's block table is not in the model's kernel area");
 }
 
 }  // namespace moments
