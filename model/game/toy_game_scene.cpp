@@ -2,37 +2,32 @@
 
 #include <cstring>
 
+#include "console/game/game_scene.h"
+
+// The scene's rules are those of the game in machine code
+// (console/game/game_scene.h): how the square and the ball move, the colours'
+// pixels, the ball's shape and the counter's digits. The toy's sky drifts and
+// its ground scrolls.
 namespace model {
 namespace {
 
-constexpr u32 kGroundTop = 212;
-constexpr u32 kStripeWidth = 32;
-// The digits: 3 x 5 cells, one row a nibble's top three bits, drawn at 4
-// screen pixels a cell.
-constexpr u8 kDigitRows[10][5] = {
-    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 3, 1, 7}, {5, 5, 7, 1, 1},
-    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 2, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
-};
-constexpr u32 kDigitCount = 8;
-constexpr u32 kCell = 4;
-constexpr u32 kDigitPitch = 4 * kCell;
-constexpr u32 kCounterX = 336;
-constexpr u32 kCounterY = 228;
-
-u32 lerp(u32 a, u32 b, u32 t, u32 range) { return (a * (range - t) + b * t) / range; }
-
-u32 mix(u32 c0, u32 c1, u32 t, u32 range) {
-  return lerp(c0 & 0xff, c1 & 0xff, t, range) | (lerp((c0 >> 8) & 0xff, (c1 >> 8) & 0xff, t, range) << 8) |
-         (lerp((c0 >> 16) & 0xff, (c1 >> 16) & 0xff, t, range) << 16);
-}
+using square_and_ball::bounce;
+using square_and_ball::kCell;
+using square_and_ball::kCounterX;
+using square_and_ball::kCounterY;
+using square_and_ball::kDigitCount;
+using square_and_ball::kDigitPitch;
+using square_and_ball::kGroundTop;
+using square_and_ball::kStripeWidth;
+using square_and_ball::mix;
 
 // Sky colours that drift with the frame: a slow triangle wave between a day
 // and a dusk palette.
 u32 skyColor(u32 frame, u32 y) {
   const u32 phase = frame % 512;
   const u32 t = phase < 256 ? phase : 511 - phase;
-  const u32 top = mix(0x00c08040, 0x00602080, t, 255);     // blue to purple (0xBBGGRR)
-  const u32 bottom = mix(0x00f0d0a0, 0x004080f0, t, 255);  // pale to orange
+  const u32 top = mix(square_and_ball::kSkyTop, 0x00602080, t, 255);        // blue to purple (0xBBGGRR)
+  const u32 bottom = mix(square_and_ball::kSkyBottom, 0x004080f0, t, 255);  // pale to orange
   return mix(top, bottom, y, kGroundTop);
 }
 
@@ -66,28 +61,25 @@ void drawBackground(Canvas& c, u32 frame) {
     for (u32 x = 0; x < kToySceneWidth; ++x) c.put(x, y, pixel);
   }
   // The ground scrolls two pixels a frame.
-  const u32 light = toyPixel(0x00308040, c.format());
-  const u32 dark = toyPixel(0x00205028, c.format());
+  const u32 light = toyPixel(square_and_ball::kGroundLight, c.format());
+  const u32 dark = toyPixel(square_and_ball::kGroundDark, c.format());
   for (u32 y = kGroundTop; y < kToySceneHeight; ++y) {
     for (u32 x = 0; x < kToySceneWidth; ++x) c.put(x, y, ((x + frame * 2) / kStripeWidth) % 2 == 0 ? light : dark);
   }
 }
 
 void drawBall(Canvas& c, u32 left, u32 top) {
-  const u32 pixel = toyPixel(0x00f0f0f0, c.format());
-  const s32 r = kToyBallDiameter / 2;
-  for (s32 dy = -r; dy < r; ++dy) {
-    for (s32 dx = -r; dx < r; ++dx) {
-      if ((2 * dx + 1) * (2 * dx + 1) + (2 * dy + 1) * (2 * dy + 1) <= 4 * r * r) {
-        c.put(static_cast<u32>(static_cast<s32>(left) + r + dx), static_cast<u32>(static_cast<s32>(top) + r + dy),
-              pixel);
-      }
+  const u32 pixel = toyPixel(square_and_ball::kBallColor, c.format());
+  for (u32 y = 0; y < kToyBallDiameter; ++y) {
+    for (u32 x = 0; x < kToyBallDiameter; ++x) {
+      if (square_and_ball::ballCovers(x, y)) c.put(left + x, top + y, pixel);
     }
   }
 }
 
 void drawCounter(Canvas& c, u32 frame) {
-  c.fill(kCounterX - 6, kCounterY - 6, kDigitCount * kDigitPitch + 8, 5 * kCell + 12, 0x00181818);
+  c.fill(square_and_ball::kCounterBoxX, square_and_ball::kCounterBoxY, square_and_ball::kCounterBoxWidth,
+         square_and_ball::kCounterBoxHeight, square_and_ball::kCounterBoxColor);
   u32 value = frame;
   for (u32 i = 0; i < kDigitCount; ++i) {
     const u32 digit = value % 10;
@@ -95,24 +87,12 @@ void drawCounter(Canvas& c, u32 frame) {
     const u32 x0 = kCounterX + (kDigitCount - 1 - i) * kDigitPitch;
     for (u32 row = 0; row < 5; ++row) {
       for (u32 col = 0; col < 3; ++col) {
-        if ((kDigitRows[digit][row] >> (2 - col)) & 1) {
-          c.fill(x0 + col * kCell, kCounterY + row * kCell, kCell, kCell, 0x0000f0f0);
+        if (square_and_ball::digitCellLit(digit, col, row)) {
+          c.fill(x0 + col * kCell, kCounterY + row * kCell, kCell, kCell, square_and_ball::kDigitColor);
         }
       }
     }
   }
-}
-
-void bounce(u32& position, s32& velocity, u32 limit) {
-  s32 next = static_cast<s32>(position) + velocity;
-  if (next <= 0) {
-    next = 0;
-    velocity = -velocity;
-  } else if (next >= static_cast<s32>(limit)) {
-    next = static_cast<s32>(limit);
-    velocity = -velocity;
-  }
-  position = static_cast<u32>(next);
 }
 
 }  // namespace
@@ -138,15 +118,7 @@ void advanceToyScene(ToySceneState& s) {
   bounce(s.ballY, s.ballVelocityY, kGroundTop - kToyBallDiameter);
 }
 
-u32 toyPixel(u32 rgb, s32 format) {
-  const u32 r = rgb & 0xff, g = (rgb >> 8) & 0xff, b = (rgb >> 16) & 0xff;
-  switch (format) {
-    case 0: return (r >> 3) | ((g >> 2) << 5) | ((b >> 3) << 11);
-    case 1: return (r >> 3) | ((g >> 3) << 5) | ((b >> 3) << 10) | 0x8000;
-    case 2: return (r >> 4) | ((g >> 4) << 4) | ((b >> 4) << 8) | 0xf000;
-    default: return (rgb & 0x00ffffff) | 0xff000000;
-  }
-}
+u32 toyPixel(u32 rgb, s32 format) { return square_and_ball::pixelOf(rgb, format); }
 
 void drawToyScene(const ToySceneState& s, s32 format, u8* pixels, u32 bufferWidth) {
   Canvas c(pixels, bufferWidth, format);
