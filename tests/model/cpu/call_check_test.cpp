@@ -71,8 +71,7 @@ TEST_F(CpuDeathTest, CalleeSavedRegistersSpGpAndTheReturnAddressAreCheckedOnEver
 // keep(where): keeps sp, s0-s8, gp and ra at `where` and answers 0; goOn(where)
 // goes on from them as if keep() came back again, answering 1: the shape of
 // a load, which goes on in the call that saved.
-constexpr Reg kKeptRegisters[] = {sp, s0, s1, s2, s3, static_cast<Reg>(20), static_cast<Reg>(21),
-                                  static_cast<Reg>(22), static_cast<Reg>(23), fp, gp, ra};
+constexpr Reg kKeptRegisters[] = {sp, s0, s1, s2, s3, s4, s5, s6, s7, fp, gp, ra};
 std::vector<u32> keepRoutine() {
   std::vector<u32> words;
   for (u32 i = 0; i < std::size(kKeptRegisters); ++i) words.push_back(sw(kKeptRegisters[i], static_cast<s32>(4 * i), a0));

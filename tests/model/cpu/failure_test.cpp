@@ -43,7 +43,7 @@ TEST_F(CpuDeathTest, FaultsOfEmulatedCodeNameThePcAndTheAddress) {
       {"trap", {teq(zero, zero), jr(ra), nop}, 0, "exception 22 \\(trap\\) at pc "},
       {"reserved instruction in a delay slot", {jr(ra), 0xfc000000}, 4,
        "exception 20 \\(reserved instruction\\) at pc "},
-      {"syscall outside the stubs", {addiu(v0, zero, 1), syscall(3), jr(ra), nop}, 4,
+      {"syscall outside the stubs", {addiu(v0, zero, 1), mips::syscall(3), jr(ra), nop}, 4,
        "exception 17 \\(syscall outside the host-code stubs\\) at pc "},
       {"jump to unmapped code", {lui(t0, high(kUnmappedCode)), jr(t0), addiu(v0, zero, 1)}, 8,
        "jump to unmapped address " + hex(kUnmappedCode) + ", the last instruction run at pc "},
