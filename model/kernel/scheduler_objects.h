@@ -69,6 +69,25 @@ struct SimThread {
   }
 };
 
+// The first free slot of a record table (a ThreadRecord or SemaphoreRecord
+// table at `tableAddress`) taken as a new record of `type`, or nullptr when
+// the table is full. A slot used before makes ids its earlier objects never
+// had; `created` counts every object made, for their creation order.
+template <typename Record>
+Record* claimRecord(Record* table, u32 capacity, ConsoleAddress tableAddress, u32 type, u32& created) {
+  for (u32 i = 0; i < capacity; ++i) {
+    Record& slot = table[i];
+    if (slot.type != kFreeRecordType) continue;
+    const u32 reuse = slot.id == 0 ? 0 : reuseOf(slot.id) + 1;
+    slot = Record{};
+    slot.type = type;
+    slot.id = idFor(tableAddress + i * static_cast<u32>(sizeof(Record)), reuse);
+    slot.created = ++created;
+    return &slot;
+  }
+  return nullptr;
+}
+
 // First-fit allocator over one block of simulated memory.
 class StackPool {
  public:

@@ -19,18 +19,7 @@ SemaphoreRecord* Scheduler::findSemaphoreLocked(SceUID id) const {
 }
 
 SemaphoreRecord* Scheduler::newSemaphoreRecord() {
-  for (u32 i = 0; i < kSemaphoreCapacity; ++i) {
-    SemaphoreRecord& slot = semaphoreTable_[i];
-    if (slot.type != kFreeRecordType) continue;
-    const ConsoleAddress address = root_->semaphores + i * static_cast<u32>(sizeof(SemaphoreRecord));
-    const u32 reuse = slot.id == 0 ? 0 : reuseOf(slot.id) + 1;
-    slot = SemaphoreRecord{};
-    slot.type = kSemaphoreRecordType;
-    slot.id = idFor(address, reuse);
-    slot.created = ++root_->created;
-    return &slot;
-  }
-  return nullptr;
+  return claimRecord(semaphoreTable_, kSemaphoreCapacity, root_->semaphores, kSemaphoreRecordType, root_->created);
 }
 
 std::vector<SimThread*> Scheduler::waitersOf(SceUID semaphore) const {

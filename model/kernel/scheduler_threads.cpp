@@ -29,19 +29,7 @@ bool validPriority(s32 priority) {
 }  // namespace
 
 ThreadRecord* Scheduler::newThreadRecord() {
-  for (u32 i = 0; i < kThreadCapacity; ++i) {
-    ThreadRecord& slot = threadTable_[i];
-    if (slot.type != kFreeRecordType) continue;
-    const ConsoleAddress address = root_->threads + i * static_cast<u32>(sizeof(ThreadRecord));
-    // A slot used before makes ids its earlier threads never had.
-    const u32 reuse = slot.id == 0 ? 0 : reuseOf(slot.id) + 1;
-    slot = ThreadRecord{};
-    slot.type = kThreadRecordType;
-    slot.id = idFor(address, reuse);
-    slot.created = ++root_->created;
-    return &slot;
-  }
-  return nullptr;
+  return claimRecord(threadTable_, kThreadCapacity, root_->threads, kThreadRecordType, root_->created);
 }
 
 SimThread* Scheduler::findThreadLocked(SceUID id) const {
